@@ -1,0 +1,143 @@
+#pragma once
+
+// The scene engine's state: one plain struct with every register and table.
+// A fresh Engine is the state at program load; InitEngine sets the start
+// values. Nothing here allocates while a scene plays.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/host.h"
+#include "renderer/renderer.h"
+#include "renderer/scene_memory.h"
+
+namespace washi {
+
+enum EngineModeValue : uint8_t {
+  ModeNormal = 0,
+  ModeStill = 1,
+  ModeMemo = 2,
+  ModeTimed = 3,
+  ModeHalted = 4,
+};
+
+enum AlignModeValue : uint8_t {
+  AlignFlow = 0,
+  AlignLeft = 1,
+  AlignJustify = 2,
+  AlignCentre = 3,
+  AlignRight = 4,
+};
+
+enum LayoutKind : uint8_t {
+  KindGlyph = 0,
+  KindSpace = 1,
+  KindRuby = 2,
+  KindMemoMarker = 3,
+};
+
+enum class MemoPage { A, B };
+
+inline constexpr int LayoutCapacity = 256;
+inline constexpr int LabelCount = 10;
+inline constexpr int RubyCapacity = 32;
+// Hit point given to items whose line is not laid out yet: no clamped pointer
+// comes within the hit distance of it.
+inline constexpr uint16_t UnplacedHit = 0xFFFF;
+
+struct LayoutItem {
+  Position Glyph = NoPosition;
+  uint8_t Kind = 0;
+  uint8_t BreakFlags = 0;
+  uint8_t Units = 0;
+  uint16_t Width = 0;
+  uint8_t Group = 0;
+  uint16_t HitX = UnplacedHit;
+  uint16_t HitY = UnplacedHit;
+};
+
+struct RubyGlyph {
+  Position Glyph = NoPosition;
+  uint16_t Width = 0;
+  uint8_t Group = 0;
+};
+
+struct Engine {
+  explicit Engine(Host& host);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Host& host;
+  SceneMemory Memory;
+  Renderer Render{&Memory};
+
+  // Script and page.
+  Position ScriptPos = BlockBase;
+  Position PageStart = BlockBase;
+  Position ClickTarget = NoPosition;
+  int32_t CurrentGroup = 0;
+  int16_t ChoicesOpen = 0;  // 16-bit boolean
+  uint32_t WaitTime = 0;
+  uint32_t ElapsedMs = 0;
+  uint32_t LastTick = 0;
+  int16_t StopRun = 0;       // 16-bit boolean
+  int16_t ClickPending = 0;  // 16-bit boolean
+  uint8_t EngineMode = ModeNormal;
+  uint8_t AlignMode = AlignFlow;
+  int32_t BlockNumber = 0;
+  int32_t SavedBlockNumber = 0;
+  uint8_t LayerAlphaLimit = 0;
+  int32_t NextFade = 0;
+  Position LabelTable[LabelCount] = {NoPosition, NoPosition, NoPosition, NoPosition, NoPosition,
+                                     NoPosition, NoPosition, NoPosition, NoPosition, NoPosition};
+
+  // Line layout.
+  LayoutItem LayoutList[LayoutCapacity] = {};
+  int32_t ItemCount = 0;  // kept 0..255
+  uint8_t PendingCount = 0;
+  int32_t LineStart = 0;  // used modulo 256
+  int32_t LineWidth = 0;
+  int32_t LineHeight = 0;
+  int32_t LineUnits = 0;
+  int32_t GapStep = 0;
+  int32_t PenX = 0;  // 1/256 pixel
+  int32_t PenY = 0;
+  int32_t LineLeft = 0;
+  int32_t TopY = 0;
+  int32_t LineLimit = 0;
+
+  // Ruby lists.
+  RubyGlyph RubyBaseList[RubyCapacity] = {};
+  RubyGlyph RubyTextList[RubyCapacity] = {};
+  uint32_t RubyBaseCount = 0;
+  uint32_t RubyTextCount = 0;
+  int32_t RubyTextWidth = 0;
+
+  // Memo store registers (the store itself is Memory.MemoStore).
+  uint32_t MemoCountA = 0;
+  uint32_t MemoCountB = 0;
+  uint32_t MemoIndex = 0;
+};
+
+// Start-up: attaches the frame buffer, loads the memo store and block 0.
+// Throws EngineError when block 0 cannot be read.
+void InitEngine(Engine& engine, uint8_t* row0, int32_t direction);
+
+// Block files. The candidate names use '/' as the separator.
+std::string FirstBlockCandidate(uint16_t block);               // ../$wk/Block/DIVn/Blockm.dat
+std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block);  // ExeDir + Block/DIVn/Blockm.dat
+// Copies the block file into the block buffer. Throws EngineError, changing
+// nothing, when the file cannot be read or is larger than the buffer.
+void LoadBlock(Engine& engine, uint16_t block);
+
+void RunScript(Engine& engine);
+void FlowLine(Engine& engine);
+void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t tick);
+
+void StoreMemo(Engine& engine, Position glyph);
+void DeleteMemo(Engine& engine);
+void SelectMemoPage(Engine& engine, MemoPage page);
+void SaveMemos(Engine& engine);
+void LoadMemos(Engine& engine);
+
+}  // namespace washi

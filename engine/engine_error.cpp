@@ -1,0 +1,7 @@
+#include "engine/engine_error.h"
+
+namespace washi {
+
+std::string FileOpenErrorText(const std::string& path) { return "ファイル " + path + " は開けません"; }
+
+}  // namespace washi

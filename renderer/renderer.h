@@ -1,0 +1,95 @@
+#pragma once
+
+// The scene renderer: draws every frame afresh into a frame buffer the caller
+// owns. State lives in one plain struct so that each engine instance (the
+// player, the headless runner, every test) has a renderer of its own.
+
+#include <cstdint>
+
+#include "renderer/scene_memory.h"
+
+namespace washi {
+
+inline constexpr int PageWidth = 640;
+inline constexpr int PageHeight = 352;
+inline constexpr int GlyphRowLimit = 320;  // glyphs never ink rows 320..351
+inline constexpr int GlyphRunCapacity = 256;
+inline constexpr int PictureSlotCount = 8;
+inline constexpr int PictureLayerCount = 4;
+inline constexpr uint32_t PictureRunBytes = 131072;
+inline constexpr uint32_t PictureHeaderBytes = 132;  // width, height, 64 palette words
+
+struct GlyphRun {
+  Position Bitmap = NoPosition;  // the ink part: a glyph record from its fourth byte on
+  uint16_t X = 0;
+  uint16_t Y = 0;
+  int16_t Fade = 0;  // 0..16 strength; negative: frames of delay
+  uint8_t Group = 0;
+};
+
+struct PictureSlot {
+  uint8_t Runs[PictureRunBytes] = {};
+  int16_t Width = 0;
+  int16_t Height = 0;
+  uint8_t Palette[64][3] = {};  // ink taken from blue, green, red
+};
+
+struct PictureLayer {
+  uint8_t Slot = 0;
+  uint16_t PrevX = 0;
+  uint16_t PrevY = 0;
+  uint8_t PrevSlot = 0;
+  uint16_t X = 0;
+  uint16_t Y = 0;
+  uint8_t Alpha = 0;
+  uint8_t FadeStep = 0;
+  uint8_t PrevAlpha = 0;
+  int16_t Shown = 0;      // 16-bit boolean: -1 true, 0 false
+  int16_t PrevShown = 0;  // 16-bit boolean
+};
+
+struct Renderer {
+  // Frame buffer view (see AttachFrameBuffer).
+  uint8_t* Row0 = nullptr;
+  int32_t Stride = 0;  // in pixels, +640 or -640
+
+  // Grey paper, one byte a pixel; starts as the built-in texture.
+  uint8_t PaperLayer[PageWidth * PageHeight];
+
+  GlyphRun GlyphRunList[GlyphRunCapacity] = {};
+  uint8_t RunCount = 0;  // wraps: the 256th run leaves it at 0
+  uint8_t HoverGroup = 0;
+  uint16_t CaretX = 0;
+  uint16_t CaretY = 0;
+  uint16_t FrameCounter = 0;
+
+  PictureSlot Slots[PictureSlotCount] = {};
+  PictureLayer Layers[PictureLayerCount] = {};
+
+  // Where glyph bitmaps and picture records are read from.
+  const SceneMemory* Memory = nullptr;
+
+  explicit Renderer(const SceneMemory* memory);
+};
+
+// The built-in paper texture (640 x 352 grey values, before lightening).
+void GeneratePaperTexture(uint8_t* out);
+
+// Frame buffer and paper.
+void AttachFrameBuffer(Renderer& renderer, uint8_t* row0, int32_t direction);
+void DrawPaper(Renderer& renderer);
+
+// Glyph runs and caret.
+void ClearGlyphRuns(Renderer& renderer);
+void AddGlyphRun(Renderer& renderer, uint16_t x, uint16_t y, int16_t fade, Position bitmap, uint8_t group);
+void SetHoverGroup(Renderer& renderer, uint8_t group);
+void SetCaret(Renderer& renderer, uint16_t x, uint16_t y);
+void DrawGlyphRuns(Renderer& renderer);
+
+// Picture slots and layers.
+void LoadPicture(Renderer& renderer, uint8_t slot, Position record);
+void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha);
+void ResetLayers(Renderer& renderer, int32_t count);
+void DrawLayers(Renderer& renderer, uint8_t layerAlphaLimit);
+
+}  // namespace washi

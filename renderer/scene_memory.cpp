@@ -1,0 +1,25 @@
+#include "renderer/scene_memory.h"
+
+namespace washi {
+
+uint32_t BytesToRegionEnd(Position position) {
+  if (position < BlockBufferSize) return BlockBufferSize - position;
+  if (IsMemoPosition(position)) {
+    const uint32_t within = (position - MemoBase) % MemoSlotSize;
+    return MemoSlotSize - within;
+  }
+  return 0;
+}
+
+const uint8_t* SceneBytes(const SceneMemory& memory, Position position, uint32_t length) {
+  if (length > BytesToRegionEnd(position)) return nullptr;
+  if (position < BlockBufferSize) return memory.BlockBuffer + position;
+  if (IsMemoPosition(position)) return memory.MemoStore + (position - MemoBase);
+  return nullptr;
+}
+
+uint8_t* SceneBytes(SceneMemory& memory, Position position, uint32_t length) {
+  return const_cast<uint8_t*>(SceneBytes(static_cast<const SceneMemory&>(memory), position, length));
+}
+
+}  // namespace washi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace washi {
+
+inline constexpr uint32_t BlockBufferSize = 1310720;  // 0x140000
+inline constexpr uint32_t MemoSlotSize = 512;
+inline constexpr uint32_t MemoSlotCount = 8;
+inline constexpr uint32_t MemoStoreSize = 4608;  // eight slots and the spare block
+
+// A place in scene memory, as one integer. Places in the block buffer are
+// their offsets from BlockBase (the buffer's first byte); places in the memo
+// store follow the block buffer in the same numbering. Everything that refers
+// to scene bytes holds a Position, so a block change redirects all of them at
+// once and nothing can hold a pointer into the wrong buffer.
+using Position = uint32_t;
+inline constexpr Position BlockBase = 0;
+inline constexpr Position MemoBase = BlockBufferSize;
+inline constexpr Position NoPosition = 0xFFFFFFFFu;
+
+inline constexpr Position MemoSlotPosition(uint32_t slot) { return MemoBase + slot * MemoSlotSize; }
+inline constexpr bool IsMemoPosition(Position p) { return p >= MemoBase && p < MemoBase + MemoStoreSize; }
+
+// The bytes that scene data lives in: the block buffer (never cleared between
+// loads) and the memo store. Owned by the engine, read by the renderer.
+struct SceneMemory {
+  uint8_t BlockBuffer[BlockBufferSize] = {};
+  uint8_t MemoStore[MemoStoreSize] = {};
+  uint32_t BlockLength = 0;  // length of the last block file loaded
+};
+
+// The one bounds-checked way to reach scene bytes. Returns the address of
+// `length` bytes at `position` when they lie wholly inside one region, or
+// nullptr. A region is the whole block buffer, or one 512-byte block of the
+// memo store: a memo glyph never reads into its neighbour's slot.
+const uint8_t* SceneBytes(const SceneMemory& memory, Position position, uint32_t length);
+uint8_t* SceneBytes(SceneMemory& memory, Position position, uint32_t length);
+
+// How many bytes remain from `position` to the end of its region (0 for a
+// position outside scene memory).
+uint32_t BytesToRegionEnd(Position position);
+
+}  // namespace washi

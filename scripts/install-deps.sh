@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages washi needs to build, test and run.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ninja-build
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # scene compiler: glyphs and pictures
+  libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic librsvg2-bin
+  # player: window, input, sound, message boxes
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libxext-dev
+  # desktop tests: a virtual X server with a real window manager
+  xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "washi: installing ${missing[*]}" >&2
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,143 @@
+#pragma once
+
+// Assembles scene blocks: scripts with their operands encoded, glyph and
+// picture records placed in the instruction stream, and labels resolved to
+// offsets when the block is finished. Tests build their fixtures with it so
+// that a fixture reads as what it means; the scene compiler emits with it.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace washi {
+
+// Opcode values of the script.
+enum Opcode : uint8_t {
+  OpHalt = 2,
+  OpAlignLeft = 13,
+  OpAlignJustify = 14,
+  OpSkipData = 16,
+  OpSkipGlyph = 17,
+  OpPicture = 24,
+  OpLayerLimit = 29,
+  OpSpace = 32,
+  OpStop = 35,
+  OpWait = 36,
+  OpLabel = 37,
+  OpJump = 40,
+  OpSetGroup = 41,
+  OpPlayTrack = 42,
+  OpResetTimer = 43,
+  OpLoopTrack = 44,
+  OpClickTarget = 45,
+  OpAlignCentre = 67,
+  OpAlignRight = 68,
+  OpRubyBase = 70,
+  OpNop = 71,
+  OpModeTimed = 72,
+  OpModeStill = 73,
+  OpModeMemo = 74,
+  OpModeNormal = 75,
+  OpChangeBlock = 78,
+  OpResumeBlock = 79,
+  OpSaveMemos = 80,
+  OpRubyText = 81,
+  OpMemoPageA = 83,
+  OpMemoPageB = 84,
+};
+
+class BlockWriterError : public std::runtime_error {
+ public:
+  explicit BlockWriterError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A glyph record's content (everything but the leading opcode byte 17).
+struct GlyphSpec {
+  uint8_t BreakFlags = 0;  // bit 1: may not end a line; bit 0: may not start one
+  uint8_t Advance = 0;     // advance width in pixels
+  uint8_t BytesPerRow = 0; // each ink byte covers two pixels
+  uint8_t Rows = 0;
+  uint8_t VerticalOffset = 0;  // doubled: first row drawn (v >> 1) rows below the line
+  std::vector<uint8_t> Ink;    // BytesPerRow * Rows bytes, low nibble = left pixel
+};
+
+// A glyph whose every pixel has ink `level` (0..15): handy for fixtures.
+GlyphSpec SolidGlyph(uint8_t advance, uint8_t widthPixels, uint8_t rows, uint8_t level = 15,
+                     uint8_t breakFlags = 0, uint8_t verticalOffset = 0);
+
+// A picture record's content. Runs are the encoded run codes; use
+// EncodePictureRuns to make them from colour indices.
+struct PictureSpec {
+  int16_t Width = 0;
+  int16_t Height = 0;
+  uint16_t Palette[64] = {};
+  std::vector<uint8_t> Runs;
+};
+
+// Run-length codes for pixels given as colour indices 0..63, row after row.
+std::vector<uint8_t> EncodePictureRuns(std::span<const uint8_t> indices);
+// The whole record: width, height, palette (little-endian), then the runs.
+std::vector<uint8_t> PictureRecordBytes(const PictureSpec& picture);
+std::vector<uint8_t> GlyphRecordBytes(const GlyphSpec& glyph);  // starts with 17
+
+class BlockWriter {
+ public:
+  using Label = int;
+
+  Label NewLabel();
+  void Bind(Label label);  // the label names the next byte written
+  uint32_t Offset() const { return static_cast<uint32_t>(bytes_.size()); }
+
+  void Byte(uint8_t value);
+  void Bytes(std::span<const uint8_t> values);
+  void Be16(uint16_t value);
+  void Le16(uint16_t value);
+  void Offset24(Label label);  // three-byte big-endian offset, resolved at Finish
+  void Offset24(uint32_t offset);
+
+  // Instructions without operands: Op(OpStop), Op(OpAlignLeft), ...
+  void Op(Opcode opcode) { Byte(opcode); }
+
+  // A glyph record standing in the instruction stream (an OpSkipGlyph).
+  // Returns the label of its first byte, which GlyphRef names.
+  Label Glyph(const GlyphSpec& glyph);
+  // A GlyphRef instruction (or list item) naming a glyph record.
+  void GlyphRef(Label glyph);
+  void GlyphRef(uint32_t offset);
+
+  // An OpSkipData carrying `data`; returns the label of the data's first byte.
+  Label SkipData(std::span<const uint8_t> data);
+  // A picture record carried by an OpSkipData; returns the record's label.
+  Label Picture(const PictureSpec& picture);
+
+  void ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step, uint8_t layer);
+  void LayerLimit(uint8_t value);
+  void Wait(uint16_t milliseconds);
+  void Choice(Label target);  // OpLabel: a choice whose glyphs lead to target
+  void Jump(Label target);
+  void SetGroup(uint8_t group);
+  void PlayTrack(uint8_t track);
+  void LoopTrack(uint8_t track);
+  void ClickTarget(Label target);
+  void ChangeBlock(uint8_t block);
+  void RubyBase(std::span<const Label> glyphs);
+  void RubyText(std::span<const Label> glyphs);
+
+  // Resolves every label. Throws BlockWriterError for a label used but never
+  // bound, or an offset that does not fit its field.
+  std::vector<uint8_t> Finish() const;
+
+ private:
+  struct Fixup {
+    uint32_t at;
+    Label label;
+    bool glyphRef;
+  };
+  std::vector<uint8_t> bytes_;
+  std::vector<int64_t> labels_;  // -1 while unbound
+  std::vector<Fixup> fixups_;
+};
+
+}  // namespace washi
