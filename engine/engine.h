@@ -141,3 +141,14 @@ void SaveMemos(Engine& engine);
 void LoadMemos(Engine& engine);
 
 }  // namespace washi
+
+namespace washi {
+
+// Scene data that breaks a limit of the block format (an offset past the
+// buffer, a tenth label, an overlong ruby list, ...) stops the scene cleanly:
+// the engine halts as after OpHalt and the host gets a diagnostic naming the
+// block and the offset. The same policy everywhere, so a damaged block can
+// stop a scene but never read or write outside a table.
+void StopOnBadSceneData(Engine& engine, Position at, const std::string& what);
+
+}  // namespace washi

@@ -1,0 +1,44 @@
+#pragma once
+
+// A host that keeps everything in memory and records what the engine asked
+// for: the fake that engine tests drive.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/host.h"
+
+namespace washi {
+
+class MemoryHost : public Host {
+ public:
+  std::string exeDir = "/game/";
+  std::string tempDir = "/tmp/";
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::optional<std::array<uint8_t, MemoStoreSize>> saveData;  // the memo data of the save file, if any
+  bool failSaveWrites = false;
+  int saveWrites = 0;
+  std::vector<std::pair<std::string, int>> tracks;  // ("play", n) or ("loop", n)
+  std::vector<std::string> messages;
+  std::vector<std::string> diagnostics;
+
+  // Puts a block file where the second candidate name (under exeDir) finds it.
+  void AddBlock(uint16_t block, std::vector<uint8_t> bytes);
+
+  const std::string& ExeDir() const override { return exeDir; }
+  const std::string& TempDir() const override { return tempDir; }
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  std::vector<uint8_t> ReadWholeFile(const std::string& path) override;
+  bool ReadSaveFile(uint8_t (&data)[MemoStoreSize]) override;
+  void WriteSaveFile(const uint8_t (&data)[MemoStoreSize]) override;
+  void PlayTrack(uint8_t track) override { tracks.emplace_back("play", track); }
+  void LoopTrack(uint8_t track) override { tracks.emplace_back("loop", track); }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ReportDiagnostic(const std::string& text) override { diagnostics.push_back(text); }
+};
+
+}  // namespace washi
