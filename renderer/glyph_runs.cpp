@@ -1,0 +1,125 @@
+#include <algorithm>
+
+#include "renderer/renderer.h"
+
+namespace washi {
+
+namespace {
+
+constexpr int FullStrength = 16;
+constexpr int ChoiceStrength = 8;
+constexpr int CaretRows = 16;
+
+// Groups 15 and 16 are always drawn at full strength.
+constexpr bool AlwaysFull(uint8_t group) {
+  return group == 15 || group == 16;
+}
+
+int16_t NextFade(int16_t fade, uint8_t group, uint8_t hoverGroup) {
+  int f = fade;
+  if (group == 0 || group == hoverGroup) {
+    ++f;
+  } else if (f < ChoiceStrength) {
+    ++f;
+  } else if (f > ChoiceStrength) {
+    --f;
+  }
+  if ((group != 0 && group == hoverGroup) || AlwaysFull(group) || f > FullStrength) f = FullStrength;
+  return static_cast<int16_t>(f);
+}
+
+uint8_t* PixelAt(const Renderer& renderer, int x, int y) {
+  return renderer.Row0 + (static_cast<std::ptrdiff_t>(y) * renderer.Stride + x) * 3;
+}
+
+void DrawCaret(Renderer& renderer) {
+  // Blue, green, red of the caret's two columns.
+  static constexpr uint8_t Colours[2][3] = {{32, 64, 0}, {96, 64, 128}};
+  for (int r = 0; r < CaretRows; ++r) {
+    const int y = renderer.CaretY + r;
+    if (y >= PageHeight) break;
+    for (int column = 0; column < 2; ++column) {
+      const int x = renderer.CaretX + column;
+      if (x >= PageWidth) continue;
+      uint8_t* pixel = PixelAt(renderer, x, y);
+      pixel[0] = Colours[column][0];
+      pixel[1] = Colours[column][1];
+      pixel[2] = Colours[column][2];
+    }
+  }
+}
+
+inline void Darken(uint8_t* pixel, int amount) {
+  for (int c = 0; c < 3; ++c) {
+    const int value = pixel[c] - amount;
+    pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
+  }
+}
+
+void DrawRun(Renderer& renderer, const GlyphRun& run, int strength) {
+  const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, 3);
+  if (header == nullptr) return;
+  const int bytesPerRow = header[0];
+  const int rows = header[1];
+  // A glyph whose ink does not lie wholly inside its region (the block buffer,
+  // or its own memo slot) is damaged data: it is left out rather than drawn
+  // from whatever follows.
+  const uint8_t* ink =
+      SceneBytes(*renderer.Memory, run.Bitmap, 3u + static_cast<uint32_t>(bytesPerRow * rows));
+  if (ink == nullptr) return;
+  ink += 3;
+  const int top = run.Y + header[2] / 2;
+  // Columns beyond the page's right edge are dropped, not wrapped into the
+  // next row.
+  const int visiblePixels = std::min(2 * bytesPerRow, PageWidth - run.X);
+  if (visiblePixels <= 0) return;
+  for (int r = 0; r < rows; ++r, ink += bytesPerRow) {
+    const int y = top + r;
+    if (y >= GlyphRowLimit) return;
+    uint8_t* pixel = PixelAt(renderer, run.X, y);
+    for (int i = 0; i < visiblePixels; ++i, pixel += 3) {
+      const uint8_t pair = ink[i / 2];
+      const int level = (i & 1) ? pair >> 4 : pair & 15;
+      if (level != 0) Darken(pixel, level * strength);
+    }
+  }
+}
+
+}  // namespace
+
+void ClearGlyphRuns(Renderer& renderer) {
+  renderer.RunCount = 0;
+}
+
+void AddGlyphRun(Renderer& renderer, uint16_t x, uint16_t y, int16_t fade, Position bitmap, uint8_t group) {
+  GlyphRun& run = renderer.GlyphRunList[renderer.RunCount];
+  run.X = x;
+  run.Y = y;
+  run.Fade = fade;
+  run.Bitmap = bitmap;
+  run.Group = group;
+  ++renderer.RunCount;
+}
+
+void SetHoverGroup(Renderer& renderer, uint8_t group) {
+  renderer.HoverGroup = group;
+}
+
+void SetCaret(Renderer& renderer, uint16_t x, uint16_t y) {
+  renderer.CaretX = x;
+  renderer.CaretY = y;
+}
+
+void DrawGlyphRuns(Renderer& renderer) {
+  ++renderer.FrameCounter;
+  const bool canDraw = renderer.Row0 != nullptr && renderer.Memory != nullptr;
+  if (canDraw && renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer);
+  for (int i = 0; i < renderer.RunCount; ++i) {
+    GlyphRun& run = renderer.GlyphRunList[i];
+    run.Fade = NextFade(run.Fade, run.Group, renderer.HoverGroup);
+    if (run.Fade < 0 || !canDraw) continue;
+    DrawRun(renderer, run, run.Fade);
+  }
+}
+
+}  // namespace washi

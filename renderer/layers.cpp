@@ -1,0 +1,39 @@
+#include <algorithm>
+
+#include "renderer/renderer.h"
+
+namespace washi {
+
+void ResetLayers(Renderer& renderer, int32_t count) {
+  const int32_t layers = std::min<int32_t>(count, PictureLayerCount);
+  for (int32_t i = 0; i < layers; ++i) {
+    PictureLayer& layer = renderer.Layers[i];
+    layer.Slot = static_cast<uint8_t>(2 * i);
+    layer.PrevSlot = static_cast<uint8_t>(2 * i + 1);
+    layer.Alpha = 255;
+    layer.Shown = 0;
+    layer.PrevShown = 0;
+  }
+}
+
+void DrawLayers(Renderer& renderer, uint8_t layerAlphaLimit) {
+  for (int i = 0; i < PictureLayerCount; ++i) {
+    PictureLayer& layer = renderer.Layers[i];
+    // Layer 0 may rise to full strength; the layers above it are held at the
+    // scene's limit, and one standing above the limit drops to it at once.
+    const int ceiling = i == 0 ? 255 : layerAlphaLimit;
+    const int raised = layer.Alpha + layer.FadeStep;
+    layer.Alpha = static_cast<uint8_t>(raised > ceiling ? ceiling : raised);
+    // Layer 3 shows at full strength at once; only its previous picture fades.
+    if (i == PictureLayerCount - 1) layer.Alpha = 255;
+    const int lowered = layer.PrevAlpha - layer.FadeStep;
+    layer.PrevAlpha = static_cast<uint8_t>(lowered < 0 ? 0 : lowered);
+
+    if (layer.Shown != 0) DrawPicture(renderer, layer.Slot, layer.X, layer.Y, layer.Alpha);
+    if (layer.PrevShown != 0 && layer.Alpha != 0) {
+      DrawPicture(renderer, layer.PrevSlot, layer.PrevX, layer.PrevY, layer.PrevAlpha);
+    }
+  }
+}
+
+}  // namespace washi
