@@ -45,6 +45,20 @@ inline constexpr int RubyCapacity = 32;
 // comes within the hit distance of it.
 inline constexpr uint16_t UnplacedHit = 0xFFFF;
 
+// A page is laid out in one run, and no instruction branches, so a run that
+// goes on this long, or enters blocks this often, is looping without a stop.
+// Both limits lie far beyond any real page (a block holds at most 1310720
+// instructions) and keep the pen and the group counter far from overflow.
+inline constexpr uint32_t RunStepLimit = 1u << 22;
+inline constexpr uint32_t RunBlockLoadLimit = 256;
+
+// Text lines and pages.
+inline constexpr int32_t StartLineLeft = 144;
+inline constexpr int32_t StartTopY = 106;
+inline constexpr int32_t StartLineLimit = 448;
+inline constexpr uint8_t StartLayerAlphaLimit = 64;
+inline constexpr uint32_t GlyphHeaderBytes = 6;  // opcode, break flags, advance, bytes a row, rows, offset
+
 struct LayoutItem {
   Position Glyph = NoPosition;
   uint8_t Kind = 0;
@@ -86,6 +100,7 @@ struct Engine {
   uint8_t AlignMode = AlignFlow;
   int32_t BlockNumber = 0;
   int32_t SavedBlockNumber = 0;
+  uint16_t LoadedBlock = 0;  // the block now in the buffer, for diagnostics
   uint8_t LayerAlphaLimit = 0;
   int32_t NextFade = 0;
   Position LabelTable[LabelCount] = {NoPosition, NoPosition, NoPosition, NoPosition, NoPosition,

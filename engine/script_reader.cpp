@@ -1,0 +1,91 @@
+#include "engine/script_reader.h"
+
+#include "engine/glyph_record.h"
+
+namespace washi {
+
+const uint8_t* ScriptReader::Take(uint32_t length, bool advance) {
+  const Position at = engine_.ScriptPos;
+  const uint32_t blockLength = engine_.Memory.BlockLength;
+  if (at > blockLength || length > blockLength - at) {
+    Fail(at >= BlockBufferSize ? "the script position " + std::to_string(at) + " lies outside the block buffer"
+                               : "the script runs past the end of the block file's " +
+                                     std::to_string(blockLength) + " bytes");
+    return nullptr;
+  }
+  const uint8_t* bytes = SceneBytes(engine_.Memory, at, length);
+  if (bytes != nullptr && advance) engine_.ScriptPos = at + length;
+  return bytes;
+}
+
+bool ScriptReader::Peek(uint8_t& value) {
+  const uint8_t* bytes = Take(1, false);
+  if (bytes == nullptr) return false;
+  value = bytes[0];
+  return true;
+}
+
+bool ScriptReader::Byte(uint8_t& value) {
+  const uint8_t* bytes = Take(1, true);
+  if (bytes == nullptr) return false;
+  value = bytes[0];
+  return true;
+}
+
+bool ScriptReader::Be16(uint16_t& value) {
+  const uint8_t* bytes = Take(2, true);
+  if (bytes == nullptr) return false;
+  value = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  return true;
+}
+
+bool ScriptReader::Le16(uint16_t& value) {
+  const uint8_t* bytes = Take(2, true);
+  if (bytes == nullptr) return false;
+  value = static_cast<uint16_t>(bytes[1] << 8 | bytes[0]);
+  return true;
+}
+
+bool ScriptReader::Be24(uint32_t& value) {
+  const uint8_t* bytes = Take(3, true);
+  if (bytes == nullptr) return false;
+  value = uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2];
+  return true;
+}
+
+bool ScriptReader::Offset(Position& position) {
+  uint32_t offset = 0;
+  if (!Be24(offset)) return false;
+  // Offsets from the buffer's end on would name the memo store: refuse them.
+  if (offset >= BlockBufferSize) {
+    return Fail("offset " + std::to_string(offset) + " lies past the block buffer's " +
+                std::to_string(BlockBufferSize) + " bytes");
+  }
+  position = BlockBase + offset;
+  return true;
+}
+
+bool ScriptReader::GlyphRefAfter(uint8_t first, Position& glyph) {
+  const uint8_t* rest = Take(2, true);
+  if (rest == nullptr) return false;
+  const uint32_t offset = uint32_t{first & 0x7Fu} << 16 | uint32_t{rest[0]} << 8 | rest[1];
+  if (offset >= BlockBufferSize || !GlyphRecordFits(engine_.Memory, BlockBase + offset)) {
+    return Fail("the glyph record at offset " + std::to_string(offset) + " reaches past the block buffer");
+  }
+  glyph = BlockBase + offset;
+  return true;
+}
+
+bool ScriptReader::NextIsGlyphRef(bool& isGlyphRef) {
+  uint8_t next = 0;
+  if (!Peek(next)) return false;
+  isGlyphRef = next >= 128;
+  return true;
+}
+
+bool ScriptReader::Fail(const std::string& what) {
+  StopOnBadSceneData(engine_, instruction_, what);
+  return false;
+}
+
+}  // namespace washi
