@@ -88,7 +88,7 @@ double FoldLevel(int x, int y) {
   }
   const double edge = nearest - 1.0;  // 0 on the outline itself
   const double along = std::hypot(x - BandCornerX, y - BandCornerY);
-  const double bandLevel = DarkestLevel + 10.0 * std::pow(std::min(along / BandLength, 1.0), 0.8);
+  const double bandLevel = DarkestLevel + 8.0 * std::pow(std::min(along / BandLength, 1.0), 0.8);
   // The underside catches more light towards its lower right.
   const double reach = (x - (FoldLeft + 1)) + (y - FoldTop);
   const double undersideLevel = 23.0 + 8.0 * std::clamp((reach - 8.0) / 44.0, 0.0, 1.0);
