@@ -18,7 +18,8 @@ uint8_t* RowStart(const Renderer& renderer, int y) {
 }  // namespace
 
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
-  if (slot >= PictureSlotCount || renderer.Memory == nullptr) return;
+  // Pictures live in blocks only; the memo store holds glyphs.
+  if (slot >= PictureSlotCount || renderer.Memory == nullptr || record >= BlockBufferSize) return;
   const uint8_t* header = SceneBytes(*renderer.Memory, record, PictureHeaderBytes);
   if (header == nullptr) return;
   PictureSlot& target = renderer.Slots[slot];
