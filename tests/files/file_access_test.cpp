@@ -1,0 +1,112 @@
+#include "shell/files/file_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/engine_error.h"
+#include "files_fixture.h"
+#include "shell/files/file_host.h"
+
+namespace washi {
+namespace {
+
+using FileAccessTest = testing::TempDirectory;
+
+TEST_F(FileAccessTest, OnlyRegularFilesExist) {
+  Put("block.dat", {1, 2, 3});
+  ASSERT_EQ(::mkdir((dir + "folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir + "block.dat").c_str(), (dir + "link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "gone").c_str(), (dir + "dangling").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"block.dat", true}, {"folder", false}, {"link", true}, {"dangling", false}, {"gone", false}};
+  for (const Case& test : cases) EXPECT_EQ(files::FileExists(dir + test.name), test.exists) << test.name;
+}
+
+TEST_F(FileAccessTest, ReadWholeFileGivesEveryByte) {
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  Put("big.dat", bytes);
+  Put("empty.dat", {});
+  EXPECT_EQ(files::ReadWholeFile(dir + "big.dat"), bytes);
+  EXPECT_TRUE(files::ReadWholeFile(dir + "empty.dat").empty());
+}
+
+TEST_F(FileAccessTest, FilesThatCannotBeReadGiveTheFileOpenErrorNamingThem) {
+  ASSERT_EQ(::mkdir((dir + "folder").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  for (const char* name : {"missing.dat", "folder", "pipe"}) {
+    const std::string path = dir + name;
+    try {
+      files::ReadWholeFile(path);
+      ADD_FAILURE() << name << " was read";
+    } catch (const EngineError& error) {
+      EXPECT_NE(std::string(error.what()).find(FileOpenErrorText(path)), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(TempDirectory, ComesFromTmpdirOrIsTmp) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+  struct Case {
+    const char* tmpdir;  // nullptr: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "/tmp/"}, {"", "/tmp/"}, {"/var/tmp", "/var/tmp/"}, {"/scratch/", "/scratch/"}};
+  for (const Case& test : cases) {
+    if (test.tmpdir) {
+      ::setenv("TMPDIR", test.tmpdir, 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(files::SystemTempDir(), test.expected) << (test.tmpdir ? test.tmpdir : "(unset)");
+  }
+  if (restore) {
+    ::setenv("TMPDIR", restore->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+class RecordingFileHost : public FileHost {
+ public:
+  using FileHost::FileHost;
+  std::vector<std::string> diagnostics;
+  void PlayTrack(uint8_t) override {}
+  void LoopTrack(uint8_t) override {}
+  void ShowMessage(const std::string&) override {}
+  void ReportDiagnostic(const std::string& text) override { diagnostics.push_back(text); }
+};
+
+TEST_F(FileAccessTest, FileHostAddsSeparatorsAndReportsAnUnusableSaveFile) {
+  RecordingFileHost host("/games/demo", dir.substr(0, dir.size() - 1));
+  EXPECT_EQ(host.ExeDir(), "/games/demo/");
+  EXPECT_EQ(host.TempDir(), dir);
+
+  uint8_t data[MemoStoreSize] = {};
+  EXPECT_FALSE(host.ReadSaveFile(data));
+  EXPECT_TRUE(host.diagnostics.empty()) << "a missing file is no news";
+
+  Put("ユーザー情報.ico", std::vector<uint8_t>(100, 1));
+  EXPECT_FALSE(host.ReadSaveFile(data));
+  ASSERT_EQ(host.diagnostics.size(), 1u);
+  EXPECT_NE(host.diagnostics[0].find("100 bytes"), std::string::npos) << host.diagnostics[0];
+
+  data[5] = 42;
+  host.WriteSaveFile(data);
+  uint8_t back[MemoStoreSize] = {};
+  EXPECT_TRUE(host.ReadSaveFile(back));
+  EXPECT_EQ(back[5], 42);
+}
+
+}  // namespace
+}  // namespace washi
