@@ -33,7 +33,8 @@ class MediaPlayer {
   // Starts playing from the current position and returns at once; rewinds
   // first when the position equals the length. Every Play is answered by
   // exactly one notice: when the file ends, or when a later command
-  // supersedes it. Does nothing when no file is open.
+  // supersedes it. With no file open nothing plays and the notice comes at
+  // once.
   virtual void Play() = 0;
   // Current position and total length of the open file, in milliseconds; the
   // position equals the length exactly when playback has reached the end.

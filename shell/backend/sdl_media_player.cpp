@@ -1,6 +1,7 @@
 #include "shell/backend/sdl_media_player.h"
 
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,20 +23,34 @@ constexpr int DeviceChunkFrames = 1024;
 // thread never sees it change.
 SdlMediaPlayer* activePlayer = nullptr;
 Uint32 noticeEventType = 0;
-bool silenceAnnounced = false;
 
-enum NoticeKind : Sint32 { NoticeCommand = 0, NoticeEnded = 1 };
+// Notices of commands carry no play; plays are numbered from 1.
+constexpr uint32_t NoPlay = 0;
 
-int64_t ChunkLengthMs(const Mix_Chunk& chunk) {
+// One frame of silence, played in place of a file that holds no whole frame:
+// the mixer refuses to play an empty sound, and such a track should simply
+// end, at the mixer's pace like any other.
+uint8_t silentFrame[64] = {};
+
+struct DeviceSpec {
+  int rate = 0;
+  int frameBytes = 0;
+};
+
+DeviceSpec QueryDevice() {
   int rate = 0;
   Uint16 format = 0;
   int channels = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0) return 0;
-  const int64_t frameBytes = int64_t{SDL_AUDIO_BITSIZE(format) / 8} * channels;
-  const int64_t frames = chunk.alen / frameBytes;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0) return {};
+  return {rate, SDL_AUDIO_BITSIZE(format) / 8 * channels};
+}
+
+int64_t ChunkLengthMs(const Mix_Chunk& chunk, const DeviceSpec& spec) {
+  if (spec.rate <= 0 || spec.frameBytes <= 0) return 0;
+  const int64_t frames = chunk.alen / spec.frameBytes;
   // Rounded up, so that a file with any sound at all has a length its
   // position can stay below while it plays.
-  return (frames * 1000 + rate - 1) / rate;
+  return (frames * 1000 + spec.rate - 1) / spec.rate;
 }
 
 }  // namespace
@@ -47,7 +62,7 @@ void ChannelFinished(int channel);
 void ChannelFinished(int /*channel*/) {
   SdlMediaPlayer* player = activePlayer;
   if (player == nullptr) return;
-  player->QueueNotice(player->playId_.load(), !player->halting_.load());
+  player->QueueNotice(player->playId_.load());
 }
 
 SdlMediaPlayer::SdlMediaPlayer() {
@@ -104,10 +119,7 @@ void SdlMediaPlayer::OpenDevice() {
     }
   }
   silent_ = true;
-  if (!silenceAnnounced) {
-    silenceAnnounced = true;
-    std::cerr << "washi: no sound device (" << reason << "); tracks play silently\n";
-  }
+  std::cerr << "washi: no sound device (" << reason << "); tracks play silently\n";
 }
 
 SdlMediaPlayer::~SdlMediaPlayer() {
@@ -131,25 +143,18 @@ void SdlMediaPlayer::RequestNotice() {
   noticeRequested_ = true;
 }
 
-void SdlMediaPlayer::QueueNotice(uint32_t playId, bool ended) {
+void SdlMediaPlayer::QueueNotice(uint32_t playId) {
   SDL_Event event{};
   event.type = noticeEventType;
-  event.user.code = ended ? NoticeEnded : NoticeCommand;
   event.user.data1 = this;
   event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(playId));
   SDL_PushEvent(&event);
 }
 
-void SdlMediaPlayer::HaltPlayback() {
-  // The finished callback runs inside the halt on this thread; the flag tells
-  // it the sound was cut off, not ended.
-  halting_.store(true);
-  Mix_HaltChannel(-1);
-  halting_.store(false);
-}
-
 void SdlMediaPlayer::ReleaseFile() {
-  if (state_ == PlayState::Playing) HaltPlayback();
+  // A halted sound's notice carries its play's number, which no later play
+  // reuses, so it can only ever count as superseded.
+  if (state_ == PlayState::Playing) Mix_HaltChannel(-1);
   if (chunk_ != nullptr) {
     Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
@@ -162,7 +167,7 @@ void SdlMediaPlayer::ReleaseFile() {
 void SdlMediaPlayer::Close() {
   const bool notice = UseNoticeRequest();
   ReleaseFile();
-  if (notice) QueueNotice(0, false);
+  if (notice) QueueNotice(NoPlay);
 }
 
 void SdlMediaPlayer::Open(const std::string& path) {
@@ -171,8 +176,16 @@ void SdlMediaPlayer::Open(const std::string& path) {
   std::string reason;
   // Opened here rather than by SDL so that the reason names the system error.
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  struct stat status {};
+  const bool known = file != nullptr && fstat(fileno(file), &status) == 0;
   if (file == nullptr) {
     reason = std::strerror(errno);
+  } else if (known && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    reason = "it is a folder, not a file";
+  } else if (known && S_ISREG(status.st_mode) && status.st_size == 0) {
+    std::fclose(file);
+    reason = "the file is empty";
   } else {
     SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
     if (stream == nullptr) {
@@ -184,33 +197,44 @@ void SdlMediaPlayer::Open(const std::string& path) {
     }
   }
   if (chunk_ == nullptr) {
-    if (notice) QueueNotice(0, false);
+    if (notice) QueueNotice(NoPlay);
     throw MediaError("Cannot open the track file " + path + ": " + reason);
   }
+  const DeviceSpec spec = QueryDevice();
+  if (spec.frameBytes > 0 && spec.frameBytes <= static_cast<int>(sizeof silentFrame) &&
+      chunk_->alen < static_cast<Uint32>(spec.frameBytes)) {
+    Mix_FreeChunk(chunk_);
+    chunk_ = Mix_QuickLoad_RAW(silentFrame, static_cast<Uint32>(spec.frameBytes));
+    if (chunk_ == nullptr) {
+      if (notice) QueueNotice(NoPlay);
+      throw MediaError("Cannot open the track file " + path + ": " + Mix_GetError());
+    }
+  }
   path_ = path;
-  lengthMs_ = ChunkLengthMs(*chunk_);
+  lengthMs_ = ChunkLengthMs(*chunk_, spec);
   state_ = PlayState::Stopped;
-  if (notice) QueueNotice(0, false);
+  if (notice) QueueNotice(NoPlay);
 }
 
 void SdlMediaPlayer::Play() {
   UseNoticeRequest();  // a play always answers with its own notice
   if (state_ == PlayState::Closed) {
-    QueueNotice(0, false);
+    QueueNotice(NoPlay);
     return;
   }
   if (state_ == PlayState::Playing) {
     // Already sounding: it goes on, and the sound's end answers this play
     // instead of the one it supersedes.
-    QueueNotice(0, false);
+    QueueNotice(NoPlay);
     return;
   }
-  // The audio thread reads the id when this sound ends, so it is set first.
-  playId_.store(playId_.load() + 1);
-  channel_ = Mix_PlayChannel(-1, chunk_, 0);
-  if (channel_ < 0) {
+  // The audio thread reads the number when this sound ends, so it is set first.
+  uint32_t next = playId_.load() + 1;
+  if (next == NoPlay) ++next;
+  playId_.store(next);
+  if (Mix_PlayChannel(-1, chunk_, 0) < 0) {
     state_ = PlayState::Stopped;
-    QueueNotice(0, false);
+    QueueNotice(NoPlay);
     throw MediaError("Cannot play the track file " + path_ + ": " + Mix_GetError());
   }
   startTicks_ = SDL_GetTicks64();
@@ -239,7 +263,7 @@ int64_t SdlMediaPlayer::Length() const {
 
 void SdlMediaPlayer::TakeEvent(const SDL_Event& event) {
   const auto playId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event.user.data2));
-  if (event.user.code == NoticeEnded && state_ == PlayState::Playing && playId == playId_.load()) {
+  if (playId != NoPlay && state_ == PlayState::Playing && playId == playId_.load()) {
     state_ = PlayState::AtEnd;
   }
   DeliverNotice();

@@ -47,23 +47,20 @@ class SdlMediaPlayer : public MediaPlayer {
   enum class PlayState { Closed, Stopped, Playing, AtEnd };
 
   void OpenDevice();
-  void HaltPlayback();
   void ReleaseFile();
-  void QueueNotice(uint32_t playId, bool ended);
+  void QueueNotice(uint32_t playId);
   void TakeEvent(const SDL_Event& event);
   bool UseNoticeRequest();
 
   Mix_Chunk* chunk_ = nullptr;
   std::string path_;
   PlayState state_ = PlayState::Closed;
-  int channel_ = -1;
   int64_t lengthMs_ = 0;
   uint64_t startTicks_ = 0;
   bool noticeRequested_ = false;
   bool silent_ = false;
-  // Shared with the mixer's audio thread.
+  // The number of the latest play; the audio thread tags each end with it.
   std::atomic<uint32_t> playId_{0};
-  std::atomic<bool> halting_{false};
 };
 
 // The event pump passes every SDL event here; returns true when the event was

@@ -1,0 +1,144 @@
+#pragma once
+
+// Real playback through SDL: a game folder of generated wave files in a fresh
+// temporary directory, the SDL audio driver chosen through the environment,
+// and an event pump that hands media notices to the track player.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/backend/sdl_media_player.h"
+#include "shell/track_player.h"
+
+namespace washi {
+
+// A PCM wave file: `frames` holds the sample bytes as they go into the data
+// chunk (little-endian, channels interleaved).
+inline void WriteWave(const std::filesystem::path& path, uint32_t rate, uint16_t bits, uint16_t channels,
+                      const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> file;
+  auto u32 = [&file](uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&file](uint16_t v) {
+    file.push_back(static_cast<uint8_t>(v));
+    file.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto tag = [&file](const char* t) { file.insert(file.end(), t, t + 4); };
+  const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
+  tag("RIFF");
+  u32(static_cast<uint32_t>(36 + data.size()));
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(1);  // PCM
+  u16(channels);
+  u32(rate);
+  u32(rate * blockAlign);
+  u16(blockAlign);
+  u16(bits);
+  tag("data");
+  u32(static_cast<uint32_t>(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+inline std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> bytes;
+  for (int16_t s : samples) {
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s)));
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+  }
+  return bytes;
+}
+
+class AudioFixture : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  std::filesystem::path output;
+  std::unique_ptr<SdlMediaPlayer> device;
+  std::unique_ptr<TrackPlayer> tracks;
+  int ends = 0;     // notices that found the track at its end
+  int notices = 0;  // all notices
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "washi-audio-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    std::filesystem::create_directories(dir / "CD");
+    output = dir / "out.raw";
+  }
+
+  void TearDown() override {
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  std::filesystem::path TrackPath(int n) const { return dir / "CD" / ("Track" + std::to_string(n) + ".wav"); }
+
+  // Starts SDL and the player with the given audio driver; "disk" writes what
+  // is played to `output`.
+  void Start(const std::string& driver, const std::string& diskFile = "") {
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (diskFile.empty() ? output.string() : diskFile).c_str(), 1);
+    ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+    device = std::make_unique<SdlMediaPlayer>();
+    tracks = std::make_unique<TrackPlayer>(*device, dir.string() + "/");
+    device->SetNoticeHandler([this] {
+      ++notices;
+      if (device->Length() > 0 && device->Position() == device->Length()) ++ends;
+      tracks->mpCDNotify();
+    });
+  }
+
+  // Closes the device, which finishes the disk driver's file.
+  void Stop() {
+    tracks.reset();
+    device.reset();
+    SDL_Quit();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
+  // Runs the event pump until `done` holds; false if it never does within a
+  // generous bound that only guards against a hang.
+  bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 10000) {
+    const uint64_t start = SDL_GetTicks64();
+    while (!done()) {
+      if (SDL_GetTicks64() - start > limitMs) return false;
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) HandleMediaEvent(event);
+      SDL_Delay(2);
+    }
+    return true;
+  }
+
+  void PumpFor(uint32_t ms) {
+    const uint64_t start = SDL_GetTicks64();
+    PumpUntil([&] { return SDL_GetTicks64() - start >= ms; }, ms + 1000);
+  }
+
+  std::vector<int16_t> ReadOutput() const {
+    std::ifstream in(output, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                        (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    }
+    return samples;
+  }
+};
+
+}  // namespace washi
