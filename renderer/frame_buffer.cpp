@@ -1,6 +1,11 @@
-#include <cstring>
+#include <cstddef>
 
 #include "renderer/renderer.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WASHI_HAS_GREY_SHUFFLE 1
+#endif
 
 namespace washi {
 
@@ -18,27 +23,45 @@ void AttachFrameBuffer(Renderer& renderer, uint8_t* row0, int32_t direction) {
 
 namespace {
 
-// Eight grey bytes become 24 frame bytes (each grey repeated for blue, green
-// and red). Working on whole words keeps the frame write close to the cost
-// of a plain copy; byte-at-a-time stores run several times slower.
-inline void ExpandEight(const uint8_t* grey, uint8_t* out) {
-  uint8_t bytes[24];
-  for (int i = 0; i < 8; ++i) {
-    bytes[3 * i] = grey[i];
-    bytes[3 * i + 1] = grey[i];
-    bytes[3 * i + 2] = grey[i];
+using ExpandRow = void (*)(const uint8_t* grey, uint8_t* out);
+
+void ExpandRowBytewise(const uint8_t* grey, uint8_t* out) {
+  for (int x = 0; x < PageWidth; ++x, out += 3) out[0] = out[1] = out[2] = grey[x];
+}
+
+#ifdef WASHI_HAS_GREY_SHUFFLE
+// Byte-at-a-time stores cost about ten times a plain copy of the frame, and
+// the paper is drawn on every frame; one byte shuffle turns 16 grey values
+// into 48 frame bytes at the speed of a copy.
+__attribute__((target("ssse3"))) void ExpandRowShuffled(const uint8_t* grey, uint8_t* out) {
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  static_assert(PageWidth % 16 == 0);
+  for (int x = 0; x < PageWidth; x += 16, out += 48) {
+    const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(values, first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(values, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_shuffle_epi8(values, third));
   }
-  std::memcpy(out, bytes, sizeof bytes);
+}
+#endif
+
+ExpandRow ChooseExpandRow() {
+#ifdef WASHI_HAS_GREY_SHUFFLE
+  if (__builtin_cpu_supports("ssse3")) return ExpandRowShuffled;
+#endif
+  return ExpandRowBytewise;
 }
 
 }  // namespace
 
 void DrawPaper(Renderer& renderer) {
   if (renderer.Row0 == nullptr) return;
+  static const ExpandRow expandRow = ChooseExpandRow();
   const uint8_t* grey = renderer.PaperLayer;
   for (int y = 0; y < PageHeight; ++y, grey += PageWidth) {
-    uint8_t* row = renderer.Row0 + static_cast<std::ptrdiff_t>(y) * renderer.Stride * 3;
-    for (int x = 0; x < PageWidth; x += 8) ExpandEight(grey + x, row + 3 * x);
+    expandRow(grey, renderer.Row0 + static_cast<std::ptrdiff_t>(y) * renderer.Stride * 3);
   }
 }
 

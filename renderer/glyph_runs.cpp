@@ -73,15 +73,19 @@ void DrawRun(Renderer& renderer, const GlyphRun& run, int strength) {
   // next row.
   const int visiblePixels = std::min(2 * bytesPerRow, PageWidth - run.X);
   if (visiblePixels <= 0) return;
+  const int wholePairs = visiblePixels / 2;
   for (int r = 0; r < rows; ++r, ink += bytesPerRow) {
     const int y = top + r;
     if (y >= GlyphRowLimit) return;
     uint8_t* pixel = PixelAt(renderer, run.X, y);
-    for (int i = 0; i < visiblePixels; ++i, pixel += 3) {
-      const uint8_t pair = ink[i / 2];
-      const int level = (i & 1) ? pair >> 4 : pair & 15;
-      if (level != 0) Darken(pixel, level * strength);
+    // Ink level 0 takes nothing, so both nibbles can be applied unchecked.
+    for (int i = 0; i < wholePairs; ++i, pixel += 6) {
+      const uint8_t pair = ink[i];
+      if (pair == 0) continue;
+      Darken(pixel, (pair & 15) * strength);
+      Darken(pixel + 3, (pair >> 4) * strength);
     }
+    if (visiblePixels % 2 != 0) Darken(pixel, (ink[wholePairs] & 15) * strength);
   }
 }
 

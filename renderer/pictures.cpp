@@ -55,6 +55,16 @@ void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8
   // row) but never written.
   const int visibleWidth = std::clamp(PageWidth - x, 0, width);
 
+  const auto paint = [&](uint8_t* rowPixels, int from, int to, const uint8_t* amount) {
+    for (int j = from; j < to; ++j) {
+      uint8_t* pixel = rowPixels + (x + j) * 3;
+      for (int c = 0; c < 3; ++c) {
+        const int value = pixel[c] - amount[c];
+        pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
+      }
+    }
+  };
+
   uint32_t code = 0;
   int row = 0;
   int column = 0;
@@ -72,19 +82,10 @@ void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8
       length = picture.Runs[code++] + 1;
       colour = 0;
     }
+    // A run may carry on from the end of one row into the next.
     while (length > 0) {
       const int take = std::min(length, width - column);
-      if (colour != 0) {
-        const int end = std::min(column + take, visibleWidth);
-        const uint8_t* amount = ink[colour];
-        for (int j = column; j < end; ++j) {
-          uint8_t* pixel = rowPixels + (x + j) * 3;
-          for (int c = 0; c < 3; ++c) {
-            const int value = pixel[c] - amount[c];
-            pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
-          }
-        }
-      }
+      if (colour != 0) paint(rowPixels, column, std::min(column + take, visibleWidth), ink[colour]);
       column += take;
       length -= take;
       if (column == width) {
