@@ -19,8 +19,8 @@ constexpr Uint16 DeviceFormat = AUDIO_S16SYS;
 constexpr int DeviceChannels = 2;
 constexpr int DeviceChunkFrames = 1024;
 
-// Set before the device opens and cleared after it has closed, so the audio
-// thread never sees it change.
+// Set before the finished callback is installed and cleared after it is
+// removed; both take the mixer's lock, so the audio thread sees a settled value.
 SdlMediaPlayer* activePlayer = nullptr;
 Uint32 noticeEventType = 0;
 
