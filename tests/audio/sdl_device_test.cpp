@@ -44,20 +44,24 @@ TEST_F(SilentDevice, FallsBackToSilentPlaybackWhenNoDeviceOpens) {
     WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
     testing::internal::CaptureStderr();
     Start(c.driver, c.diskFile);
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(device->Silent());
-    const std::string note = "no sound device";
-    ASSERT_NE(said.find(note), std::string::npos) << said;
-    EXPECT_EQ(said.find(note, said.find(note) + 1), std::string::npos) << "said more than once: " << said;
+    const bool silent = device->Silent();
 
     // Track ends still arrive, so loops keep restarting.
     tracks->LoopTrack(1);
-    ASSERT_TRUE(PumpUntil([&] { return ends == 2; }));
-    EXPECT_TRUE(tracks->Looping());
-    EXPECT_TRUE(device->Position() < device->Length());
+    const bool looped = PumpUntil([&] { return ends == 2; });
+    const bool stillLooping = tracks->Looping() && device->Position() < device->Length();
     tracks->PlayTrack(1);
-    ASSERT_TRUE(PumpUntil([&] { return ends == 3; }));
+    const bool ended = PumpUntil([&] { return ends == 3; });
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(silent);
+    EXPECT_TRUE(looped);
+    EXPECT_TRUE(stillLooping);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(device->Position(), device->Length());
+    const std::string note = "no sound device";
+    ASSERT_NE(said.find(note), std::string::npos) << said;
+    EXPECT_EQ(said.find(note, said.find(note) + 1), std::string::npos) << "said more than once: " << said;
     Stop();
     ends = 0;
   }
