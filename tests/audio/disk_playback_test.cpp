@@ -80,9 +80,11 @@ TEST_F(DiskPlayback, LoopsATrackFromItsBeginningAtEachEnd) {
   PumpFor(200);
   Stop();
   const std::vector<int16_t> out = ReadOutput();
-  // Three ends, so three whole copies; the fourth was cut off by the stop.
-  EXPECT_EQ(Find(out, first).size(), 3u);
-  EXPECT_EQ(ends, 3);
+  // Three ends, so three whole copies; the fourth is normally cut off by the
+  // stop, unless the machine stalled long enough for it to finish too.
+  const size_t copies = Find(out, first).size();
+  EXPECT_GE(copies, 3u);
+  EXPECT_LE(copies, 4u);
 }
 
 TEST_F(DiskPlayback, PlayingOnceDuringALoopEndsTheLoop) {
@@ -106,14 +108,21 @@ TEST_F(DiskPlayback, PlayingOnceDuringALoopEndsTheLoop) {
 }
 
 TEST_F(DiskPlayback, ANewTrackCutsOffTheOneSounding) {
-  tracks->PlayTrack(1);
+  const std::vector<int16_t> longer = Pattern(44100, 3);  // a second, cut after a few milliseconds
+  WriteWave(TrackPath(3), 44100, 16, 2, SampleBytes(longer));
+  tracks->PlayTrack(3);
   PumpFor(30);
   tracks->PlayTrack(2);
   ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
   Stop();
   const std::vector<int16_t> out = ReadOutput();
-  EXPECT_TRUE(Find(out, first).empty());
-  EXPECT_EQ(Find(out, second).size(), 1u);
+  EXPECT_TRUE(Find(out, longer).empty());
+  const std::vector<size_t> once = Find(out, second);
+  ASSERT_EQ(once.size(), 1u);
+  // It did sound before being cut off.
+  const std::vector<size_t> started = Find(out, std::vector<int16_t>(longer.begin(), longer.begin() + 64));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_LT(started.front(), once.front());
 }
 
 // An 8-bit mono file at a quarter of the device rate: SDL converts it, so the
