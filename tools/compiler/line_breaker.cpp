@@ -1,0 +1,303 @@
+#include "tools/compiler/line_breaker.h"
+
+#include <optional>
+
+#include "tools/blockwriter/block_writer.h"
+#include "tools/compiler/line_break_rules.h"
+
+namespace washi::scene {
+
+namespace {
+
+constexpr int kMemoListGlyphs = 4;
+
+// A layout item as the player's line layout sees it.
+struct Item {
+  size_t code = 0;       // index into the segment's instructions
+  int addedWidth = 0;    // what the item adds to the player's running line width
+  int width = 0;         // its exact width
+  int units = 0;
+  uint8_t flags = 0;
+  bool joinsPrevious = false;
+  bool space = false;
+  bool ruby = false;
+  bool memo = false;
+  SourcePosition position;
+};
+
+bool IsSegmentEnd(const Instruction& instruction) {
+  switch (instruction.Kind) {
+    case InstructionKind::LineBreak:
+    case InstructionKind::Bind:
+    case InstructionKind::Jump:
+      return true;
+    case InstructionKind::Opcode:
+      return instruction.Opcode == OpStop || instruction.Opcode == OpHalt || instruction.Opcode == OpResumeBlock;
+    case InstructionKind::OpcodeByte:
+      return instruction.Opcode == OpChangeBlock;
+    default:
+      return false;
+  }
+}
+
+uint8_t AlignOpcode(Alignment alignment) {
+  switch (alignment) {
+    case Alignment::Left: return OpAlignLeft;
+    case Alignment::Justify: return OpAlignJustify;
+    case Alignment::Centre: return OpAlignCentre;
+    case Alignment::Right: return OpAlignRight;
+  }
+  return OpAlignLeft;
+}
+
+// Breaks one paragraph (or the part of it before a page end).
+class SegmentBreaker {
+ public:
+  SegmentBreaker(std::vector<Item> items, std::optional<Alignment> alignment, int memoAdvance,
+                 std::vector<SourceError>& errors)
+      : items_(std::move(items)), alignment_(alignment), memoAdvance_(memoAdvance), errors_(errors),
+        dropped_(items_.size(), false), breakBefore_(items_.size(), 0) {}
+
+  void Run() {
+    size_t k = 0;
+    while (k < items_.size()) {
+      if (dropped_[k]) {
+        ++k;
+        continue;
+      }
+      const Item& item = items_[k];
+      if (item.memo) {
+        const int worst = lineWidth_ + kMemoListGlyphs * (memoAdvance_ + 2);
+        if (!pending_.empty() && worst + LineDueMargin > LineLimit) {
+          k = Force(k, pending_.front() + 1);
+          continue;
+        }
+        Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
+        ++k;
+        continue;
+      }
+      if (item.ruby && rubyPending_) {
+        k = Force(k, *rubyPending_ + 1);
+        continue;
+      }
+      const int width = lineWidth_ + item.addedWidth;
+      if (width + LineDueMargin <= LineLimit) {
+        Add(k, width);
+        ++k;
+        continue;
+      }
+      if (pending_.empty()) {
+        // The player would find nothing to place and end the page here.
+        errors_.push_back({item.position, item.ruby ? "this ruby base is too wide to fit on one line"
+                                                    : "this glyph is too wide to fit on a line"});
+        Add(k, 0);
+        ++k;
+        continue;
+      }
+      // The player's break: the new item moves to the next line, and the one
+      // before it too when the break rule forbids ending or starting there.
+      const Item& previous = items_[pending_.back()];
+      const bool carry = (previous.flags & MayNotEndLine) || (item.flags & MayNotStartLine);
+      const int placed = static_cast<int>(pending_.size()) - (carry ? 1 : 0);
+      const size_t next = carry ? pending_.back() : k;
+      const bool flowing = !alignment_ || *alignment_ == Alignment::Justify;
+      if (!flowing || placed <= 0) {
+        k = Force(k, pending_.front() + 1);
+      } else if (items_[next].joinsPrevious || items_[next - 1].space) {
+        k = Force(next, pending_.front() + 1);
+      } else {
+        // The player's own break is a good one: follow it. The carried
+        // items' widths do not count towards the next line's running width.
+        std::vector<size_t> carried;
+        for (size_t index : pending_) {
+          if (index >= next) carried.push_back(index);
+        }
+        carried.push_back(k);
+        pending_ = carried;
+        lineWidth_ = 0;
+        rubyPending_.reset();
+        for (size_t index : pending_) {
+          if (items_[index].ruby) rubyPending_ = index;
+        }
+        ++k;
+      }
+    }
+    DropTrailingSpaces(items_.size());
+    endsWithItems_ = false;
+    for (size_t index : pending_) {
+      if (!dropped_[index]) endsWithItems_ = true;
+    }
+  }
+
+  bool Dropped(size_t item) const { return dropped_[item]; }
+  // The alignment opcode inserted before the item, or 0.
+  uint8_t BreakBefore(size_t item) const { return breakBefore_[item]; }
+  bool EndsWithItems() const { return endsWithItems_; }
+
+ private:
+  void Add(size_t k, int width) {
+    pending_.push_back(k);
+    lineWidth_ = width;
+    if (items_[k].ruby) rubyPending_ = k;
+  }
+
+  bool BreakAllowed(size_t b) const {
+    const Item& before = items_[b - 1];
+    const Item& after = items_[b];
+    return !after.joinsPrevious && !(before.flags & MayNotEndLine) && !(after.flags & MayNotStartLine);
+  }
+
+  // Ends the line before some item in [minimum, limit], the latest one where
+  // a break is allowed, and starts the next line there. Returns the item to
+  // go on with.
+  size_t Force(size_t limit, size_t minimum) {
+    size_t at = limit;
+    while (at >= minimum && at > 0 && !BreakAllowed(at)) --at;
+    if (at < minimum || at == 0) at = std::max(limit, minimum);  // no good place: break where forced
+    DropTrailingSpaces(at);
+    breakBefore_[at] = LineOpcode(at);
+    size_t next = at;
+    while (next < items_.size() && items_[next].space) dropped_[next++] = true;
+    pending_.clear();
+    lineWidth_ = 0;
+    rubyPending_.reset();
+    return next;
+  }
+
+  // Drops the spaces that would end the pending line before item `end`,
+  // unless the line holds nothing else.
+  void DropTrailingSpaces(size_t end) {
+    std::vector<size_t> line;
+    for (size_t index : pending_) {
+      if (index < end) line.push_back(index);
+    }
+    bool hasOther = false;
+    for (size_t index : line) hasOther |= !items_[index].space;
+    if (!hasOther) return;
+    for (size_t i = line.size(); i-- > 0 && items_[line[i]].space;) dropped_[line[i]] = true;
+  }
+
+  // The alignment that ends a line forced before item `end`: the
+  // paragraph's own, or for flowing text justified when the line is nearly
+  // full and left-aligned when it is short.
+  uint8_t LineOpcode(size_t end) const {
+    if (alignment_) return AlignOpcode(*alignment_);
+    int width = 0;
+    int units = 0;
+    for (size_t index : pending_) {
+      if (index >= end || dropped_[index]) continue;
+      width += items_[index].width;
+      units += items_[index].units;
+    }
+    const int natural = width + 2 * std::max(0, units - 1);
+    return natural * 3 >= LineLimit * 2 ? OpAlignJustify : OpAlignLeft;
+  }
+
+  std::vector<Item> items_;
+  std::optional<Alignment> alignment_;
+  int memoAdvance_;
+  std::vector<SourceError>& errors_;
+  std::vector<bool> dropped_;
+  std::vector<uint8_t> breakBefore_;
+  std::vector<size_t> pending_;
+  int lineWidth_ = 0;
+  std::optional<size_t> rubyPending_;
+  bool endsWithItems_ = false;
+};
+
+Item MakeItem(const Instruction& instruction, size_t code, const AdvanceLookup& advance) {
+  Item item;
+  item.code = code;
+  item.position = instruction.Position;
+  item.units = 1;
+  switch (instruction.Kind) {
+    case InstructionKind::Glyph: {
+      const int width = advance({instruction.Character, GlyphSize::Text});
+      item.width = width;
+      item.addedWidth = width + 2;
+      item.flags = BreakFlagsFor(instruction.Character);
+      item.joinsPrevious = instruction.JoinsPrevious;
+      break;
+    }
+    case InstructionKind::Space:
+      item.width = SpaceWidth;
+      item.space = true;
+      break;
+    case InstructionKind::Ruby:
+      item.ruby = true;
+      item.units = static_cast<int>(instruction.Base.size());
+      for (char32_t c : instruction.Base) {
+        const int width = advance({c, GlyphSize::Text});
+        item.width += width;
+        item.addedWidth += width + 2;
+      }
+      break;
+    case InstructionKind::MemoList:
+      item.memo = true;
+      break;
+    default:
+      break;
+  }
+  return item;
+}
+
+}  // namespace
+
+void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdvance, std::vector<SourceError>& errors) {
+  std::vector<Instruction> out;
+  out.reserve(program.Code.size() + program.Code.size() / 8);
+  const std::vector<Instruction>& code = program.Code;
+  size_t begin = 0;
+  while (begin < code.size()) {
+    size_t end = begin;
+    while (end < code.size() && !IsSegmentEnd(code[end])) ++end;
+
+    std::vector<Item> items;
+    std::vector<int> itemAt(end - begin, -1);
+    for (size_t i = begin; i < end; ++i) {
+      if (!IsLayoutItem(code[i].Kind)) continue;
+      itemAt[i - begin] = static_cast<int>(items.size());
+      items.push_back(MakeItem(code[i], i, advance));
+    }
+    std::optional<Alignment> alignment;
+    if (end < code.size() && code[end].Kind == InstructionKind::LineBreak && code[end].Number >= 0) {
+      alignment = static_cast<Alignment>(code[end].Number);
+    }
+    SegmentBreaker breaker(std::move(items), alignment, memoAdvance, errors);
+    breaker.Run();
+
+    for (size_t i = begin; i < end; ++i) {
+      const int item = itemAt[i - begin];
+      if (item >= 0) {
+        const auto index = static_cast<size_t>(item);
+        if (const uint8_t opcode = breaker.BreakBefore(index)) {
+          Instruction align;
+          align.Kind = InstructionKind::Align;
+          align.Opcode = opcode;
+          align.Position = code[i].Position;
+          out.push_back(align);
+        }
+        if (breaker.Dropped(index)) continue;
+      }
+      out.push_back(code[i]);
+    }
+    if (end < code.size()) {
+      const Instruction& last = code[end];
+      if (last.Kind == InstructionKind::LineBreak) {
+        if (breaker.EndsWithItems()) {
+          Instruction align;
+          align.Kind = InstructionKind::Align;
+          align.Opcode = alignment ? AlignOpcode(*alignment) : static_cast<uint8_t>(OpAlignLeft);
+          align.Position = last.Position;
+          out.push_back(align);
+        }
+      } else {
+        out.push_back(last);
+      }
+    }
+    begin = end + 1;
+  }
+  program.Code = std::move(out);
+}
+
+}  // namespace washi::scene

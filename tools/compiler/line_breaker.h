@@ -1,0 +1,41 @@
+#pragma once
+
+// Decides where the lines of each paragraph end. The player lays out flowing
+// text by itself: it ends a line once the pending glyphs grow too wide, with
+// the Japanese break rule for the last two. The compiler knows every width
+// and that rule, so it follows the player's layout step by step and ends a
+// line itself (with an alignment step) wherever the player's break would be
+// wrong for the reader:
+//
+//  - inside a Latin word (the line ends at the space before the word);
+//  - where two ruby groups would wait on one line (the player keeps only one
+//    pair of ruby lists, so the first group would show the second's glyphs);
+//  - on lines of a paragraph aligned left, centred or right, which the
+//    player would otherwise justify;
+//  - where the player's line would hold nothing and end the page early.
+//
+// The end of every paragraph becomes the alignment step that places its last
+// line; an empty line gets none (two steps in a row would leave the layout
+// stuck in line-by-line mode).
+
+#include <functional>
+#include <vector>
+
+#include "tools/compiler/block_program.h"
+
+namespace washi::scene {
+
+// The player's line geometry.
+inline constexpr int LineLimit = 448;
+inline constexpr int LineDueMargin = 32;  // a flowing line is due once its width + 32 exceeds the limit
+inline constexpr int SpaceWidth = 4;
+
+using AdvanceLookup = std::function<int(GlyphKey)>;
+
+// Rewrites program.Code: every LineBreak becomes an alignment step (or
+// nothing, when its line holds no item), forced line ends are inserted, and
+// spaces at the ends of forced lines are dropped. `memoAdvance` is the widest
+// glyph a memo listing may show.
+void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdvance, std::vector<SourceError>& errors);
+
+}  // namespace washi::scene
