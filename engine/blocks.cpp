@@ -15,9 +15,13 @@ std::string BlockPath(uint16_t block) {
 
 }  // namespace
 
-std::string FirstBlockCandidate(uint16_t block) { return "../$wk/" + BlockPath(block); }
+std::string FirstBlockCandidate(uint16_t block) {
+  return "../$wk/" + BlockPath(block);
+}
 
-std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block) { return exeDir + BlockPath(block); }
+std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block) {
+  return exeDir + BlockPath(block);
+}
 
 void LoadBlock(Engine& engine, uint16_t block) {
   const std::string first = FirstBlockCandidate(block);

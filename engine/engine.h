@@ -139,8 +139,9 @@ struct Engine {
 void InitEngine(Engine& engine, uint8_t* row0, int32_t direction);
 
 // Block files. The candidate names use '/' as the separator.
-std::string FirstBlockCandidate(uint16_t block);               // ../$wk/Block/DIVn/Blockm.dat
-std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block);  // ExeDir + Block/DIVn/Blockm.dat
+std::string FirstBlockCandidate(uint16_t block);  // ../$wk/Block/DIVn/Blockm.dat
+std::string SecondBlockCandidate(const std::string& exeDir,
+                                 uint16_t block);  // ExeDir + Block/DIVn/Blockm.dat
 // Copies the block file into the block buffer. Throws EngineError, changing
 // nothing, when the file cannot be read or is larger than the buffer.
 void LoadBlock(Engine& engine, uint16_t block);

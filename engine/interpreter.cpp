@@ -35,7 +35,8 @@ void ExecuteSkipData(Engine& engine, ScriptReader& reader) {
   // The length counts its own three bytes: anything shorter would run the
   // length bytes as script or step backwards into a loop.
   if (length < 3) {
-    reader.Fail("an OpSkipData length of " + std::to_string(length) + ", below the 3 bytes of the length itself");
+    reader.Fail("an OpSkipData length of " + std::to_string(length) +
+                ", below the 3 bytes of the length itself");
     return;
   }
   engine.ScriptPos = lengthAt + length;

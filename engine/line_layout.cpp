@@ -1,6 +1,5 @@
-#include "engine/glyph_record.h"
-
 #include "engine/engine.h"
+#include "engine/glyph_record.h"
 
 namespace washi {
 
@@ -93,8 +92,7 @@ void FlowLine(Engine& engine) {
   }
 
   const int32_t freeWidth = engine.LineLimit - engine.LineWidth;
-  engine.GapStep =
-      engine.LineUnits > 1 ? (freeWidth * 256) / (engine.LineUnits - 1) : freeWidth * 256;
+  engine.GapStep = engine.LineUnits > 1 ? (freeWidth * 256) / (engine.LineUnits - 1) : freeWidth * 256;
   const uint8_t align = engine.AlignMode;
   if (align == AlignLeft || align == AlignCentre || align == AlignRight) engine.GapStep = 512;
 

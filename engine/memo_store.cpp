@@ -41,7 +41,8 @@ std::string HeaderFault(uint32_t countA, uint32_t countB, uint32_t index) {
   const uint32_t count = index < SlotsPerPage ? countA : countB;
   const uint32_t expected = base + std::min(count, SlotsPerPage - 1);
   if (index != expected) {
-    return "MemoIndex " + std::to_string(index) + " does not follow its page's count " + std::to_string(count);
+    return "MemoIndex " + std::to_string(index) + " does not follow its page's count " +
+           std::to_string(count);
   }
   return {};
 }
@@ -107,12 +108,13 @@ void LoadMemos(Engine& engine) {
   uint8_t read[MemoStoreSize] = {};
   const bool found = engine.host.ReadSaveFile(read);
   std::string fault;
-  if (found) fault = HeaderFault(LittleEndian32(read + 4), LittleEndian32(read + 8), LittleEndian32(read + 12));
+  if (found)
+    fault = HeaderFault(LittleEndian32(read + 4), LittleEndian32(read + 8), LittleEndian32(read + 12));
   if (!found || !fault.empty()) {
     if (!fault.empty()) {
-      engine.host.ReportDiagnostic("save file " + engine.host.TempDir() + SaveFileName +
-                                   ": its memo header is damaged (" + fault +
-                                   "); the memo store starts empty and the file is left as it is until the next save");
+      engine.host.ReportDiagnostic(
+          "save file " + engine.host.TempDir() + SaveFileName + ": its memo header is damaged (" + fault +
+          "); the memo store starts empty and the file is left as it is until the next save");
     }
     std::memset(engine.Memory.MemoStore, 0, MemoStoreSize);
     engine.SavedBlockNumber = 0;

@@ -9,7 +9,9 @@ namespace washi {
 
 namespace {
 
-uint8_t Group(const Engine& engine) { return static_cast<uint8_t>(engine.CurrentGroup); }
+uint8_t Group(const Engine& engine) {
+  return static_cast<uint8_t>(engine.CurrentGroup);
+}
 
 // From group 17 on every glyph gets a group of its own, so that each one can
 // be picked into the memo store separately.
@@ -67,7 +69,9 @@ void ExecuteGlyphRef(Engine& engine, ScriptReader& reader, uint8_t first) {
   BumpGroup(engine);
 }
 
-void ExecuteSpace(Engine& engine) { MakeItem(engine, NoPosition, KindSpace, 0, 1, 4, 0); }
+void ExecuteSpace(Engine& engine) {
+  MakeItem(engine, NoPosition, KindSpace, 0, 1, 4, 0);
+}
 
 void ExecuteRubyBase(Engine& engine, ScriptReader& reader) {
   engine.RubyBaseCount = 0;

@@ -8,9 +8,9 @@ const uint8_t* ScriptReader::Take(uint32_t length, bool advance) {
   const Position at = engine_.ScriptPos;
   const uint32_t blockLength = engine_.Memory.BlockLength;
   if (at > blockLength || length > blockLength - at) {
-    Fail(at >= BlockBufferSize ? "the script position " + std::to_string(at) + " lies outside the block buffer"
-                               : "the script runs past the end of the block file's " +
-                                     std::to_string(blockLength) + " bytes");
+    Fail(at >= BlockBufferSize
+             ? "the script position " + std::to_string(at) + " lies outside the block buffer"
+             : "the script runs past the end of the block file's " + std::to_string(blockLength) + " bytes");
     return nullptr;
   }
   const uint8_t* bytes = SceneBytes(engine_.Memory, at, length);

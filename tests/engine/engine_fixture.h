@@ -26,6 +26,12 @@ struct EngineFixture {
     InitEngine(*engine, frame.data(), +1);
   }
 
+  // One interpreter run from `at`, as the frame step would start it.
+  void Run(Position at = BlockBase) {
+    engine->ScriptPos = at;
+    RunScript(*engine);
+  }
+
   // One frame step; the tick moves on by `advanceMs` afterwards.
   void Step(int16_t x = 0, int16_t y = 0, uint8_t buttons = 0, uint32_t advanceMs = 16) {
     uint8_t flags = buttons;
