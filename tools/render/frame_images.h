@@ -1,0 +1,30 @@
+#pragma once
+
+// Pictures in and out of the runner: frames written as PPM or PNG, and the
+// grey paper picture read from PGM or PNG.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace washi::render {
+
+// Writes a 640 x 352 frame, given top row first in blue-green-red order, as
+// binary PPM (P6) or 8-bit RGB PNG, chosen by the name's ending. Throws
+// RenderError naming the file when it cannot be written.
+void WriteFrame(const std::string& path, const uint8_t* blueGreenRed);
+
+// Reads a 640 x 352 grey picture: binary PGM (P5, maxval 255) or an 8-bit
+// grey PNG. Throws RenderError naming the file and what is wrong.
+std::vector<uint8_t> ReadPaper(const std::string& path);
+
+// An 8-bit RGB or grey PNG as RGB triples, top row first; for tests and tools
+// that compare frames. Throws RenderError.
+struct RgbImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+RgbImage ReadPng(const std::string& path);
+void WritePng(const std::string& path, const RgbImage& image);
+
+}  // namespace washi::render

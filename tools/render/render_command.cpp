@@ -1,0 +1,173 @@
+// `washi render`: the main loop with the window taken away. Each turn is one
+// frame step; the events file moves the pointer, presses buttons and asks for
+// frames and state dumps.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "engine/engine.h"
+#include "engine/engine_error.h"
+#include "shell/files/file_access.h"
+#include "tools/render/events_file.h"
+#include "tools/render/frame_images.h"
+#include "tools/render/render_error.h"
+#include "tools/render/render_host.h"
+#include "tools/render/render_options.h"
+#include "tools/render/state_dump.h"
+
+namespace washi {
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitRuntimeError = 1;
+constexpr int ExitUsageError = 2;
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "washi render: %s\nRun 'washi render --help' for the options.\n", what.c_str());
+  return ExitUsageError;
+}
+
+int RuntimeError(const std::string& what) {
+  std::fprintf(stderr, "washi render: %s\n", what.c_str());
+  return ExitRuntimeError;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Output names are always taken inside the output directory, even when they
+// start with '/'; missing folders on the way are made.
+std::string OutputPath(const std::string& outDir, const std::string& file) {
+  const std::string path = files::WithTrailingSeparator(outDir) + file;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error)
+    throw render::RenderError("cannot create the folder " + parent.string() + ": " + error.message());
+  return path;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw render::RenderError("cannot write " + path + ": " + files::LastErrorText());
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !wrote)
+    throw render::RenderError("cannot write " + path + ": " + files::LastErrorText());
+}
+
+struct Run {
+  const render::RenderOptions& options;
+  render::RenderHost& host;
+  Engine& engine;
+  std::vector<uint8_t>& frame;
+  int16_t x = 0, y = 0;
+  uint8_t buttons = 0;
+  uint32_t tick = 0;
+
+  void Perform(const render::EventCommand& command) {
+    switch (command.kind) {
+      case render::EventKind::Pointer:
+        x = command.x;
+        y = command.y;
+        break;
+      case render::EventKind::Press:
+        buttons = command.buttons;
+        break;
+      case render::EventKind::Turns:
+        for (uint32_t turn = 0; turn < command.count; ++turn) {
+          StepFrame(engine, x, y, buttons, tick);
+          tick += options.frameMs;
+        }
+        break;
+      case render::EventKind::Wait:
+        tick += command.count;
+        break;
+      case render::EventKind::Snap:
+        render::WriteFrame(OutputPath(options.outDir, command.file), frame.data());
+        break;
+      case render::EventKind::Dump:
+        WriteText(OutputPath(options.outDir, command.file), render::StateDumpJson(engine, host));
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+int RunRenderCommand(std::span<char*> args) {
+  render::RenderOptions options;
+  if (const std::string wrong = render::ParseRenderOptions(args, options); !wrong.empty())
+    return UsageError(wrong);
+  if (options.help) {
+    std::fputs(render::RenderUsage, stdout);
+    return ExitDone;
+  }
+
+  std::vector<render::EventCommand> commands = render::DefaultEvents();
+  if (!options.eventsFile.empty()) {
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = files::ReadWholeFile(options.eventsFile);
+    } catch (const EngineError&) {
+      return UsageError("cannot read the events file " + options.eventsFile + ": " + files::LastErrorText());
+    }
+    const render::EventsParse parse =
+        render::ParseEvents(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!parse.errors.empty()) {
+      for (const std::string& error : parse.errors) std::fprintf(stderr, "%s\n", error.c_str());
+      return ExitUsageError;
+    }
+    commands = parse.commands;
+  }
+
+  std::vector<uint8_t> paper;
+  if (!options.paperFile.empty()) {
+    try {
+      paper = render::ReadPaper(options.paperFile);
+    } catch (const render::RenderError& error) {
+      return UsageError(error.what());
+    }
+  }
+  if (!options.saveDir.empty() && !IsDirectory(options.saveDir)) {
+    return UsageError("--save-dir " + options.saveDir + " is not a directory");
+  }
+  {
+    std::error_code error;
+    std::filesystem::create_directories(options.outDir, error);
+    if (error || !IsDirectory(options.outDir)) {
+      return RuntimeError("cannot create the output directory " + options.outDir +
+                          (error ? ": " + error.message() : ": a file of that name is in the way"));
+    }
+  }
+
+  const std::string tempDir = options.saveDir.empty() ? files::SystemTempDir() : options.saveDir;
+  render::RenderHost host(options.gameDir, tempDir, stderr);
+  auto engine = std::make_unique<Engine>(host);
+  if (!paper.empty()) std::copy(paper.begin(), paper.end(), engine->Render.PaperLayer);
+  std::vector<uint8_t> frame(static_cast<size_t>(PageWidth) * PageHeight * 3, 0);
+
+  Run run{options, host, *engine, frame};
+  run.tick = options.startTick;
+  try {
+    InitEngine(*engine, frame.data(), +1);
+    for (const render::EventCommand& command : commands) run.Perform(command);
+  } catch (const EngineError& error) {
+    return RuntimeError(error.what());
+  } catch (const render::RenderError& error) {
+    return RuntimeError(error.what());
+  } catch (const std::exception& error) {
+    return RuntimeError(std::string("stopped: ") + error.what());
+  }
+  return ExitDone;
+}
+
+}  // namespace washi

@@ -1,0 +1,27 @@
+#pragma once
+
+// The command line of `washi render`.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace washi::render {
+
+struct RenderOptions {
+  bool help = false;
+  std::string gameDir;
+  std::string outDir;
+  std::string eventsFile;  // empty: the default events
+  std::string paperFile;   // empty: the built-in paper
+  std::string saveDir;     // empty: the system temporary directory
+  uint32_t frameMs = 16;
+  uint32_t startTick = 1000;
+};
+
+// Parses the arguments after "render". Returns "" or what is wrong with them.
+std::string ParseRenderOptions(std::span<char*> args, RenderOptions& options);
+
+extern const char* const RenderUsage;
+
+}  // namespace washi::render
