@@ -138,22 +138,37 @@ struct Engine {
 // Throws EngineError when block 0 cannot be read.
 void InitEngine(Engine& engine, uint8_t* row0, int32_t direction);
 
-// Block files. The candidate names use '/' as the separator.
-std::string FirstBlockCandidate(uint16_t block);  // ../$wk/Block/DIVn/Blockm.dat
-std::string SecondBlockCandidate(const std::string& exeDir,
-                                 uint16_t block);  // ExeDir + Block/DIVn/Blockm.dat
-// Copies the block file into the block buffer. Throws EngineError, changing
-// nothing, when the file cannot be read or is larger than the buffer.
+// Block files, named with '/' separators: first
+// "../$wk/Block/DIV<m >> 4>/Block<m>.dat" under the working directory, then
+// the same under ExeDir.
+std::string FirstBlockCandidate(uint16_t block);
+std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block);
+// Copies the block file into the block buffer from its first byte and records
+// its length; bytes past it keep what an earlier block left. Throws
+// EngineError, changing nothing, when the file cannot be read or is larger
+// than the buffer.
 void LoadBlock(Engine& engine, uint16_t block);
 
+// Runs the script from ScriptPos to the page's stop, laying out lines after
+// every instruction. Returns with ScriptPos on the instruction that would run
+// next. Bad scene data halts the engine (StopOnBadSceneData); a block that
+// cannot be loaded throws EngineError out of the run.
 void RunScript(Engine& engine);
+// One layout pass: places the pending line when it is due.
 void FlowLine(Engine& engine);
 void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t tick);
 
+// The memo operations of a click on a memo page. `glyph` names a glyph record
+// in the block buffer or a memo slot; at most one slot's worth is copied.
 void StoreMemo(Engine& engine, Position glyph);
 void DeleteMemo(Engine& engine);
 void SelectMemoPage(Engine& engine, MemoPage page);
+// Writes the memo store with BlockNumber through the host. Errors of the
+// write propagate; slot 0 is whole in memory afterwards either way.
 void SaveMemos(Engine& engine);
+// Reads the memo store through the host. A missing file, or one whose header
+// the memo operations cannot have written, leaves the store empty (the latter
+// with a diagnostic, the file untouched).
 void LoadMemos(Engine& engine);
 
 }  // namespace washi
