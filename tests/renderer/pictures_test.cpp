@@ -291,6 +291,23 @@ TEST_P(PicturePlacement, DecodesButDoesNotDrawColumnsRightOfThePage) {
 INSTANTIATE_TEST_SUITE_P(BothRowOrders, PicturePlacement,
                          ::testing::Values(RowOrder::TopDown, RowOrder::BottomUp));
 
+TEST(Pictures, IgnoreSlotNumbersBeyondTheEightSlots) {
+  RendererFixture f;
+  Load(f, 0, MaskPicture({"#"}));
+  f.renderer->Slots[7].Width = 1;
+  f.renderer->Slots[7].Height = 1;
+  ResetLayers(*f.renderer, 4);
+  const PictureLayer before = f.renderer->Layers[0];
+  for (uint8_t slot : {uint8_t{8}, uint8_t{255}}) {
+    LoadPicture(*f.renderer, slot, RecordAt);
+    DrawPicture(*f.renderer, slot, 0, 0, 255);
+  }
+  EXPECT_EQ(f.renderer->Layers[0].Slot, before.Slot);
+  EXPECT_EQ(f.renderer->Layers[0].Alpha, before.Alpha);
+  EXPECT_EQ(f.renderer->Slots[7].Width, 1);
+  EXPECT_TRUE(InkedPixels(f).empty());
+}
+
 TEST(DrawPicture, IgnoresANegativeWidth) {
   RendererFixture f;
   Load(f, 0, CodedPicture(-4, 3, {0xC1, 0xC1, 0xC1}));
