@@ -82,7 +82,12 @@ void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8
       length = picture.Runs[code++] + 1;
       colour = 0;
     }
-    // A run may carry on from the end of one row into the next.
+    if (column + length < width) {
+      if (colour != 0) paint(rowPixels, column, std::min(column + length, visibleWidth), ink[colour]);
+      column += length;
+      continue;
+    }
+    // The run reaches the end of the row and may carry on into the next.
     while (length > 0) {
       const int take = std::min(length, width - column);
       if (colour != 0) paint(rowPixels, column, std::min(column + take, visibleWidth), ink[colour]);
