@@ -196,11 +196,22 @@ class Lowering {
         return;
       case StatementKind::Ruby: {
         BeforeText();
+        CountSpanGlyphs(static_cast<int>(statement.Base.size() + statement.Reading.size()));
+        // Ruby written glyph by glyph over a compound (東《とう》京《きょう》)
+        // becomes one group: the player can show only one ruby group a line.
+        if (!program_.Code.empty() && program_.Code.back().Kind == InstructionKind::Ruby) {
+          Instruction& previous = program_.Code.back();
+          if (previous.Base.size() + statement.Base.size() <= static_cast<size_t>(RubyGlyphLimit) &&
+              previous.Reading.size() + statement.Reading.size() <= static_cast<size_t>(RubyGlyphLimit)) {
+            previous.Base += statement.Base;
+            previous.Reading += statement.Reading;
+            return;
+          }
+        }
         Instruction& ruby = Emit(InstructionKind::Ruby, position);
         ruby.Base = statement.Base;
         ruby.Reading = statement.Reading;
         lastWasWordGlyph_ = false;
-        CountSpanGlyphs(static_cast<int>(statement.Base.size() + statement.Reading.size()));
         return;
       }
       case StatementKind::LineEnd:

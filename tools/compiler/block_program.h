@@ -59,6 +59,13 @@ enum class InstructionKind : uint8_t {
   Picture,     // PictureIndex at X, Y with Step on Layer
 };
 
+// A line the player lays out after an instruction: how tall its glyphs are
+// and where its first item came from.
+struct PlacedLine {
+  int Height = 0;
+  SourcePosition Position;
+};
+
 struct Instruction {
   InstructionKind Kind = InstructionKind::Opcode;
   SourcePosition Position;
@@ -76,6 +83,7 @@ struct Instruction {
   int Y = 0;
   int Step = 0;
   int Layer = 0;
+  std::vector<PlacedLine> Lines;  // set by the line breaker
 };
 
 struct PictureUse {

@@ -17,6 +17,7 @@ struct Item {
   int addedWidth = 0;    // what the item adds to the player's running line width
   int width = 0;         // its exact width
   int units = 0;
+  int rows = 0;          // ink rows, for the line's height
   uint8_t flags = 0;
   bool joinsPrevious = false;
   bool space = false;
@@ -56,7 +57,8 @@ class SegmentBreaker {
   SegmentBreaker(std::vector<Item> items, std::optional<Alignment> alignment, int memoAdvance,
                  std::vector<SourceError>& errors)
       : items_(std::move(items)), alignment_(alignment), memoAdvance_(memoAdvance), errors_(errors),
-        dropped_(items_.size(), false), breakBefore_(items_.size(), 0) {}
+        dropped_(items_.size(), false), breakBefore_(items_.size(), 0), lineAfter_(items_.size()),
+        lineBefore_(items_.size()) {}
 
   void Run() {
     size_t k = 0;
@@ -103,11 +105,15 @@ class SegmentBreaker {
       const bool flowing = !alignment_ || *alignment_ == Alignment::Justify;
       if (!flowing || placed <= 0) {
         k = Force(k, pending_.front() + 1);
-      } else if (items_[next].joinsPrevious || items_[next - 1].space) {
+      } else if (items_[next].joinsPrevious || items_[next - 1].space || !BreakAllowed(next)) {
+        // Inside a word, after a space, or (with two closing marks in a row,
+        // which the player's single carry cannot keep together) against the
+        // break rule: end the line at a better place.
         k = Force(next, pending_.front() + 1);
       } else {
         // The player's own break is a good one: follow it. The carried
         // items' widths do not count towards the next line's running width.
+        lineAfter_[k] = LineOf(next);
         std::vector<size_t> carried;
         for (size_t index : pending_) {
           if (index >= next) carried.push_back(index);
@@ -127,12 +133,17 @@ class SegmentBreaker {
     for (size_t index : pending_) {
       if (!dropped_[index]) endsWithItems_ = true;
     }
+    if (endsWithItems_) lastLine_ = LineOf(items_.size());
   }
 
   bool Dropped(size_t item) const { return dropped_[item]; }
-  // The alignment opcode inserted before the item, or 0.
+  // The alignment opcode inserted before the item, or 0, and the line it places.
   uint8_t BreakBefore(size_t item) const { return breakBefore_[item]; }
+  const PlacedLine& LineBefore(size_t item) const { return lineBefore_[item]; }
+  // The line the player lays out by itself right after making the item, if any.
+  const std::optional<PlacedLine>& LineAfter(size_t item) const { return lineAfter_[item]; }
   bool EndsWithItems() const { return endsWithItems_; }
+  const PlacedLine& LastLine() const { return lastLine_; }
 
  private:
   void Add(size_t k, int width) {
@@ -156,6 +167,7 @@ class SegmentBreaker {
     if (at < minimum || at == 0) at = std::max(limit, minimum);  // no good place: break where forced
     DropTrailingSpaces(at);
     breakBefore_[at] = LineOpcode(at);
+    lineBefore_[at] = LineOf(at);
     size_t next = at;
     while (next < items_.size() && items_[next].space) dropped_[next++] = true;
     pending_.clear();
@@ -175,6 +187,19 @@ class SegmentBreaker {
     for (size_t index : line) hasOther |= !items_[index].space;
     if (!hasOther) return;
     for (size_t i = line.size(); i-- > 0 && items_[line[i]].space;) dropped_[line[i]] = true;
+  }
+
+  // The pending items before `end` as the line the player will place.
+  PlacedLine LineOf(size_t end) const {
+    PlacedLine line;
+    bool first = true;
+    for (size_t index : pending_) {
+      if (index >= end || dropped_[index]) continue;
+      if (first) line.Position = items_[index].position;
+      first = false;
+      line.Height = std::max(line.Height, items_[index].rows);
+    }
+    return line;
   }
 
   // The alignment that ends a line forced before item `end`: the
@@ -199,22 +224,26 @@ class SegmentBreaker {
   std::vector<SourceError>& errors_;
   std::vector<bool> dropped_;
   std::vector<uint8_t> breakBefore_;
+  std::vector<std::optional<PlacedLine>> lineAfter_;
+  std::vector<PlacedLine> lineBefore_;
+  PlacedLine lastLine_;
   std::vector<size_t> pending_;
   int lineWidth_ = 0;
   std::optional<size_t> rubyPending_;
   bool endsWithItems_ = false;
 };
 
-Item MakeItem(const Instruction& instruction, size_t code, const AdvanceLookup& advance) {
+Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& metrics, GlyphMetrics memoGlyph) {
   Item item;
   item.code = code;
   item.position = instruction.Position;
   item.units = 1;
   switch (instruction.Kind) {
     case InstructionKind::Glyph: {
-      const int width = advance({instruction.Character, GlyphSize::Text});
-      item.width = width;
-      item.addedWidth = width + 2;
+      const GlyphMetrics glyph = metrics({instruction.Character, GlyphSize::Text});
+      item.width = glyph.Advance;
+      item.addedWidth = glyph.Advance + 2;
+      item.rows = glyph.Rows;
       item.flags = BreakFlagsFor(instruction.Character);
       item.joinsPrevious = instruction.JoinsPrevious;
       break;
@@ -227,13 +256,15 @@ Item MakeItem(const Instruction& instruction, size_t code, const AdvanceLookup& 
       item.ruby = true;
       item.units = static_cast<int>(instruction.Base.size());
       for (char32_t c : instruction.Base) {
-        const int width = advance({c, GlyphSize::Text});
-        item.width += width;
-        item.addedWidth += width + 2;
+        const GlyphMetrics glyph = metrics({c, GlyphSize::Text});
+        item.width += glyph.Advance;
+        item.addedWidth += glyph.Advance + 2;
+        item.rows = std::max(item.rows, glyph.Rows);
       }
       break;
     case InstructionKind::MemoList:
       item.memo = true;
+      item.rows = memoGlyph.Rows;
       break;
     default:
       break;
@@ -243,7 +274,8 @@ Item MakeItem(const Instruction& instruction, size_t code, const AdvanceLookup& 
 
 }  // namespace
 
-void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdvance, std::vector<SourceError>& errors) {
+void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetrics memoGlyph,
+                std::vector<SourceError>& errors) {
   std::vector<Instruction> out;
   out.reserve(program.Code.size() + program.Code.size() / 8);
   const std::vector<Instruction>& code = program.Code;
@@ -257,13 +289,13 @@ void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdv
     for (size_t i = begin; i < end; ++i) {
       if (!IsLayoutItem(code[i].Kind)) continue;
       itemAt[i - begin] = static_cast<int>(items.size());
-      items.push_back(MakeItem(code[i], i, advance));
+      items.push_back(MakeItem(code[i], i, metrics, memoGlyph));
     }
     std::optional<Alignment> alignment;
     if (end < code.size() && code[end].Kind == InstructionKind::LineBreak && code[end].Number >= 0) {
       alignment = static_cast<Alignment>(code[end].Number);
     }
-    SegmentBreaker breaker(std::move(items), alignment, memoAdvance, errors);
+    SegmentBreaker breaker(std::move(items), alignment, memoGlyph.Advance, errors);
     breaker.Run();
 
     for (size_t i = begin; i < end; ++i) {
@@ -275,9 +307,13 @@ void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdv
           align.Kind = InstructionKind::Align;
           align.Opcode = opcode;
           align.Position = code[i].Position;
+          align.Lines.push_back(breaker.LineBefore(index));
           out.push_back(align);
         }
         if (breaker.Dropped(index)) continue;
+        out.push_back(code[i]);
+        if (const auto& line = breaker.LineAfter(index)) out.back().Lines.push_back(*line);
+        continue;
       }
       out.push_back(code[i]);
     }
@@ -289,6 +325,7 @@ void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdv
           align.Kind = InstructionKind::Align;
           align.Opcode = alignment ? AlignOpcode(*alignment) : static_cast<uint8_t>(OpAlignLeft);
           align.Position = last.Position;
+          align.Lines.push_back(breaker.LastLine());
           out.push_back(align);
         }
       } else {

@@ -30,12 +30,18 @@ inline constexpr int LineLimit = 448;
 inline constexpr int LineDueMargin = 32;  // a flowing line is due once its width + 32 exceeds the limit
 inline constexpr int SpaceWidth = 4;
 
-using AdvanceLookup = std::function<int(GlyphKey)>;
+struct GlyphMetrics {
+  int Advance = 0;
+  int Rows = 0;
+};
+using MetricsLookup = std::function<GlyphMetrics(GlyphKey)>;
 
 // Rewrites program.Code: every LineBreak becomes an alignment step (or
 // nothing, when its line holds no item), forced line ends are inserted, and
-// spaces at the ends of forced lines are dropped. `memoAdvance` is the widest
-// glyph a memo listing may show.
-void BreakLines(BlockProgram& program, const AdvanceLookup& advance, int memoAdvance, std::vector<SourceError>& errors);
+// spaces at the ends of forced lines are dropped. Each instruction after
+// which the player lays out a line records it in its Lines. `memoGlyph` is
+// the widest and tallest glyph a memo listing may show.
+void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetrics memoGlyph,
+                std::vector<SourceError>& errors);
 
 }  // namespace washi::scene

@@ -65,6 +65,7 @@ class PageWalker {
     int glyphs = 0;
     int choices = 0;
     int nextStorable = FirstStorableGroup;
+    int penY = PageTopY;
     bool itemsReported = false;
     bool glyphsReported = false;
     size_t at = entry;
@@ -75,6 +76,13 @@ class PageWalker {
       }
       visitedIn_[at] = walk_;
       const Instruction& instruction = code_[at];
+      for (const PlacedLine& line : instruction.Lines) {
+        if (penY + line.Height > PageTextBottom) {
+          Report(line.Position, "this line would run past the bottom of the page (its glyphs start at y " +
+                                    std::to_string(penY) + "); end the page with [stop] earlier");
+        }
+        penY += line.Height + LineGap;
+      }
       switch (instruction.Kind) {
         case InstructionKind::Glyph:
           ++items;

@@ -7,7 +7,8 @@
 //  - numbers the page's choices 1..9 (a choice's text takes its number as
 //    group) and its storable memo glyphs from 17 up;
 //  - checks the page's limits: 256 layout items, 255 glyphs drawn (the 256th
-//    would blank the page), nine choices, group numbers up to 255;
+//    would blank the page), nine choices, group numbers up to 255, and
+//    lines that would run past the bottom of the page;
 //  - rejects a jump that loops back without a [stop] (the run would never
 //    end) and a block change after text or choices on its page (the text
 //    would be drawn from the new block's bytes).
@@ -20,6 +21,9 @@ namespace washi::scene {
 
 inline constexpr int PageItemLimit = 256;
 inline constexpr int PageGlyphLimit = 255;
+inline constexpr int PageTopY = 106;       // the first line's top
+inline constexpr int PageTextBottom = 320; // glyphs never ink this row or below
+inline constexpr int LineGap = 10;
 
 void AnalysePages(BlockProgram& program, std::vector<SourceError>& errors);
 

@@ -47,8 +47,8 @@ std::string Suggestion(std::string_view name) {
 // The arguments of one command: positional words and key=value options.
 class Arguments {
  public:
-  Arguments(const std::vector<CommandToken>& tokens, int line, std::vector<SourceError>& errors)
-      : name_(tokens[0].Text), line_(line), errors_(errors), column_(tokens[0].Column) {
+  Arguments(const std::vector<CommandToken>& tokens, int line, int openColumn, std::vector<SourceError>& errors)
+      : name_(tokens[0].Text), line_(line), errors_(errors), column_(openColumn) {
     for (size_t i = 1; i < tokens.size(); ++i) {
       const CommandToken& token = tokens[i];
       const size_t equals = token.Quoted ? std::string::npos : token.Text.find('=');
@@ -167,10 +167,10 @@ std::optional<std::string> ReadLabel(Arguments& arguments) {
 
 }  // namespace
 
-std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line,
+std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line, int openColumn,
                                    std::vector<SourceError>& errors) {
   if (tokens.empty()) return std::nullopt;
-  Arguments arguments(tokens, line, errors);
+  Arguments arguments(tokens, line, openColumn, errors);
   const std::string& name = arguments.Name();
   Command command;
   command.Name = name;

@@ -21,7 +21,9 @@ struct CommandToken {
 // adds to `errors` when the command is unknown or its arguments are wrong.
 // [space N] comes back as kind Space with Number = N; the parser turns it
 // into N space statements.
-std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line,
+// `openColumn` is the column of the command's [, where messages about the
+// command as a whole point.
+std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line, int openColumn,
                                    std::vector<SourceError>& errors);
 
 }  // namespace washi::scene

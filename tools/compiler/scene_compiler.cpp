@@ -47,13 +47,15 @@ class SceneCompiler {
       if (block.errors.empty()) RenderGlyphs(block);
     }
     // A memo listing may show any glyph the reader could have picked.
-    int memoAdvance = 0;
+    GlyphMetrics memoGlyph;
     for (const auto& [key, glyph] : glyphCache_) {
-      if (key.Size == GlyphSize::Text) memoAdvance = std::max(memoAdvance, static_cast<int>(glyph.Advance));
+      if (key.Size != GlyphSize::Text) continue;
+      memoGlyph.Advance = std::max(memoGlyph.Advance, static_cast<int>(glyph.Advance));
+      memoGlyph.Rows = std::max(memoGlyph.Rows, static_cast<int>(glyph.Rows));
     }
     CompiledScene out;
     for (BlockState& block : blocks) {
-      if (block.errors.empty()) Finish(block, memoAdvance, out);
+      if (block.errors.empty()) Finish(block, memoGlyph, out);
       for (const SourceError& error : block.errors) {
         out.Errors.push_back({block.source->FileName, error.Position, error.Message});
       }
@@ -146,10 +148,13 @@ class SceneCompiler {
     return &pictureCache_.emplace(use.File, std::move(picture)).first->second;
   }
 
-  void Finish(BlockState& block, int memoAdvance, CompiledScene& out) {
+  void Finish(BlockState& block, GlyphMetrics memoGlyph, CompiledScene& out) {
     BlockProgram& program = block.program;
-    const AdvanceLookup advance = [this](GlyphKey key) { return static_cast<int>(glyphCache_.at(key).Advance); };
-    BreakLines(program, advance, memoAdvance, block.errors);
+    const MetricsLookup metrics = [this](GlyphKey key) {
+      const GlyphSpec& glyph = glyphCache_.at(key);
+      return GlyphMetrics{glyph.Advance, glyph.Rows};
+    };
+    BreakLines(program, metrics, memoGlyph, block.errors);
     AnalysePages(program, block.errors);
 
     BlockAssets assets;

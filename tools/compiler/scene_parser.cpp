@@ -180,7 +180,7 @@ class LineParser {
       Fail(open, "an empty command []");
       return index + 1;
     }
-    if (std::optional<Command> command = ReadCommand(tokens, line_.number, out_.Errors)) {
+    if (std::optional<Command> command = ReadCommand(tokens, line_.number, static_cast<int>(open) + 1, out_.Errors)) {
       if (command->Kind == CommandKind::Space) {
         for (int i = 0; i < command->Number; ++i) {
           // Marked so that a line of commands keeps the spaces it asked for.

@@ -1,0 +1,132 @@
+// Every mistake in a source is reported at its line and column with a plain
+// sentence, and nothing is compiled.
+
+#include <gtest/gtest.h>
+
+#include "tests/compiler/compiler_fixture.h"
+
+namespace washi::testing {
+namespace {
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string source;
+  std::string where;    // "line:column"
+  std::string message;  // a part of the sentence
+};
+
+class SourceErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SourceErrorTest, IsReportedAtItsPlace) {
+  const ErrorCase& c = GetParam();
+  SceneFixture fixture;
+  fixture.Block(0, c.source).Block(1, "一\n").Track(3);
+  fixture.glyphs.missing = {U'☃'};
+  fixture.pictures.files["wide.png"] = SolidPicture(600, 10);
+  fixture.pictures.files["small.png"] = SolidPicture(10, 10);
+  const scene::CompiledScene compiled = fixture.Compile();
+  ASSERT_FALSE(compiled.Errors.empty()) << "no error for: " << c.source;
+  EXPECT_TRUE(compiled.Blocks.empty());
+  const scene::Diagnostic& first = compiled.Errors.front();
+  const std::string text = first.Text();
+  EXPECT_EQ(text.substr(0, text.find(": ")), "block0.txt:" + c.where) << text;
+  EXPECT_NE(first.Message.find(c.message), std::string::npos) << text;
+}
+
+const ErrorCase kErrors[] = {
+    {"UnknownCommand", "あ\nいう[wiat 500]\n", "2:3", "unknown command [wiat]; did you mean [wait]?"},
+    {"UnknownCommandFarFromAny", "[sparkle]\n", "1:1", "unknown command [sparkle]"},
+    {"MissingArgument", "[wait]\n", "1:1", "[wait] needs a number of milliseconds"},
+    {"NotANumber", "[play x3]\n", "1:7", "'x3' is not a whole number"},
+    {"OutOfRange", "[wait 70000]\n", "1:7", "out of range; it must be 0 to 65535"},
+    {"ExtraArgument", "[stop now]\n", "1:7", "[stop] takes no arguments; 'now' is extra"},
+    {"UnknownOption", "[picture small.png size=3]\n", "1:25", "[picture] has no option 'size'"},
+    {"LayerAboveThree", "[picture small.png layer=4]\n", "1:26", "layer 4 is out of range; it must be 0 to 3"},
+    {"UnknownMode", "[mode fast]\n", "1:7", "unknown mode 'fast'"},
+    {"UnclosedCommand", "あ[wait 5\n", "1:2", "this [ has no closing ]"},
+    {"EmptyCommand", "[]\n", "1:1", "an empty command"},
+    {"MissingLabelOfAChoice", "[choice nowhere]右\n", "1:1", "*nowhere, which this block does not define"},
+    {"MissingLabelOfAJump", "あ\n[jump nowhere]\n", "2:1", "*nowhere"},
+    {"MissingLabelOfAClickTarget", "[click-target gone]\n", "1:1", "*gone"},
+    {"DuplicateLabel", "*a\nあ\n*a\n", "3:1", "label *a is already defined on line 1"},
+    {"LabelWithoutName", "*\n", "1:1", "a label needs a name"},
+    {"TenChoicesOnAPage", "*a\n" + Repeat("[choice a]選", 10) + "\n", "2:100", "more than nine choices on one page"},
+    {"RubyReadingOverThirtyTwo", "漢《" + Repeat("か", 33) + "》\n", "1:2", "at most 32 fit"},
+    {"RubyBaseOverThirtyTwo", "｜" + Repeat("字", 33) + "《じ》\n", "1:1", "at most 32 fit"},
+    {"RubyWithoutBase", "あい《よみ》\n", "1:3", "《 follows no kanji"},
+    {"RubyWithoutEnd", "漢字《かんじ\n", "1:3", "no closing 》"},
+    {"EmptyReading", "漢字《》\n", "1:3", "an empty ruby reading"},
+    {"BaseMarkWithoutReading", "｜漢字\n", "1:1", "｜ must be followed by the base text and its 《reading》"},
+    {"RubyTooWideForALine", "｜" + Repeat("漢", 24) + "《かん》\n", "1:1", "too wide to fit on one line"},
+    {"PageOverTwoHundredFiftySixItems", "[space 256]あ\n", "1:12", "more than 256 layout items"},
+    {"PageDrawingOverTwoHundredFiftyFiveGlyphs", Repeat("｜" + Repeat("字", 20) + "《" + Repeat("じ", 32) + "》\n", 5),
+     "5:1", "more than 255 glyphs"},
+    {"PageRunningPastTheBottom", Repeat("あいう\n", 9), "9:1", "would run past the bottom of the page"},
+    {"PickGroupsPastTwoHundredFiftyFive", "[pick]" + Repeat("あ", 120) + "\n[pick]" + Repeat("い", 120) + "\n", "2:1",
+     "group numbers would pass 255"},
+    {"GroupByHandPastTwoHundredFiftyFive", "[group 250]あいうえおかき\n", "1:1", "their numbers would pass 255"},
+    {"MissingPicture", "あ\n[picture moon.png]\n", "2:1", "the picture moon.png is missing"},
+    {"PicturePastTheRightEdge", "[picture wide.png x=100]\n", "1:1", "passes the page's right edge"},
+    {"MissingTrack", "[loop 4]\n", "1:1", "track 4 is missing: the scene folder has no track4.wav"},
+    {"MissingBlock", "[block 7]\n", "1:1", "names a block this scene does not have (no block7.txt)"},
+    {"CharacterTheFontLacks", "あい☃\n", "1:3", "the font has no glyph"},
+    {"TimedPageWithoutClickTarget", "[mode timed]\n", "1:1", "[mode timed] needs a [click-target label]"},
+    {"LeavingTheBlockInTimedMode", "*s\n[click-target s]\n[mode timed]\n[block 1]\n", "4:1", "in timed mode"},
+    {"JumpLoopingWithoutStop", "*top\nあ\n[jump top]\n", "3:1", "loops back without a [stop]"},
+    {"BlockChangeAfterText", "あ\n[block 1]\n", "2:1", "a block change after text or choices on the same page"},
+    {"AlignmentOnALineWithoutText", "[centre]\nあ\n", "1:1", "this line has no text"},
+    {"TwoAlignmentsOnALine", "[centre]あ[right]\n", "1:10", "only one alignment"},
+    {"CloseTagOfAnotherSpan", "[pick]あ[/delete]\n", "1:8", "[/delete] cannot close the open [pick]"},
+    {"InvalidUtf8", "あ\xff\n", "1:2", "not valid UTF-8"},
+    {"ControlCharacter", "あ\x07\n", "1:2", "control character U+0007"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scene, SourceErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& param) { return param.param.name; });
+
+TEST(SourceErrorTest, EveryMistakeOfAFileIsListedInOrder) {
+  SceneFixture fixture;
+  fixture.Block(0, "[wiat 1]\nあ\n[jump x]\n[play 9]\n");
+  const std::vector<std::string> errors = fixture.Errors();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_TRUE(errors[0].starts_with("block0.txt:1:1: unknown command"));
+  EXPECT_TRUE(errors[1].starts_with("block0.txt:3:1: [jump] names the label *x"));
+  EXPECT_TRUE(errors[2].starts_with("block0.txt:4:1: track 9 is missing"));
+}
+
+TEST(SourceErrorTest, AMistakeInOneBlockStopsTheWholeScene) {
+  SceneFixture fixture;
+  fixture.Block(0, "あ\n").Block(1, "[halt now]\n");
+  const scene::CompiledScene compiled = fixture.Compile();
+  ASSERT_EQ(compiled.Errors.size(), 1u);
+  EXPECT_EQ(compiled.Errors[0].File, "block1.txt");
+  EXPECT_TRUE(compiled.Blocks.empty());
+}
+
+TEST(SourceErrorTest, ABlockOverThePlayersBufferIsRefused) {
+  // Ten pictures of nearly the most run codes a picture may have.
+  SceneFixture fixture;
+  std::string source;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "big" + std::to_string(i) + ".png";
+    PictureSpec picture;
+    picture.Width = 640;
+    picture.Height = 352;
+    picture.Runs.assign(131000, 0xC1);
+    fixture.pictures.files[name] = picture;
+    source += "[picture " + name + "]\n";
+  }
+  fixture.Block(0, source);
+  const std::vector<std::string> errors = fixture.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("over the player's limit of 1310720"), std::string::npos) << errors[0];
+}
+
+}  // namespace
+}  // namespace washi::testing
