@@ -1,0 +1,77 @@
+// Writes the form's generated pictures and cursor as PNG files, so that
+// whoever changes the artwork can look at it:
+//   washi_artwork_preview OUT_DIR
+
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/artwork.h"
+
+namespace {
+
+// Writes 8-bit RGBA rows.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+bool WriteBitmap(const std::string& path, const washi::IndexedBitmap& bitmap) {
+  std::vector<uint8_t> rgba;
+  for (int32_t y = 0; y < bitmap.Height; ++y)
+    for (int32_t x = 0; x < bitmap.Width; ++x) {
+      const auto colour = static_cast<uint32_t>(bitmap.Colour(x, y));
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                               static_cast<uint8_t>(colour), 255});
+    }
+  return WritePng(path, bitmap.Width, bitmap.Height, rgba);
+}
+
+bool WriteCursor(const std::string& path, const washi::CursorImage& cursor) {
+  std::vector<uint8_t> rgba;
+  for (uint8_t pixel : cursor.Pixels) {
+    const uint8_t level = pixel == washi::CursorImage::White ? 255 : 0;
+    rgba.insert(rgba.end(),
+                {level, level, level, pixel == washi::CursorImage::Clear ? uint8_t{0} : uint8_t{255}});
+  }
+  return WritePng(path, washi::CursorImage::Size, washi::CursorImage::Size, rgba);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: washi_artwork_preview OUT_DIR\n");
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/";
+  const washi::FormArtwork art;
+  const bool ok =
+      WriteBitmap(dir + "Image1.png", art.Image1) && WriteBitmap(dir + "Image2.png", art.Image2) &&
+      WriteBitmap(dir + "Image3.png", art.Image3) && WriteBitmap(dir + "imgChildMap.png", art.imgChildMap) &&
+      WriteCursor(dir + "USERCUR.png", art.USERCUR);
+  if (!ok) {
+    std::fprintf(stderr, "washi_artwork_preview: cannot write the pictures into %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// The platform on a Linux desktop: SDL2 for the window, its surface, the
+// events, the cursors and the clock; Xlib through X11Desktop for what SDL
+// does not offer; our own message boxes.
+
+#include <SDL.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "shell/backend/message_window.h"
+#include "shell/backend/x11_desktop.h"
+#include "shell/platform.h"
+
+namespace washi {
+
+// No window can be opened (no X display, no video driver).
+class DisplayError : public std::runtime_error {
+ public:
+  explicit DisplayError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  // Opens the (hidden) form window at the start position. Throws
+  // DisplayError naming DISPLAY when there is no X display to open.
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  ScreenPoint WindowPosition() override { return position_; }
+  void SetWindowPosition(ScreenPoint topLeft) override;
+  void SetWindowSize(int32_t width, int32_t height) override;
+  void SetWindowShape(const WindowRegion* region, bool redraw) override;
+  void ShowWindow() override;
+  void SetCaption(const std::string& caption) override;
+  void DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                  std::ptrdiff_t strideBytes) override;
+  ScreenPoint PointerPosition() override { return desktop_->PointerPosition(); }
+  bool EscapeDown() override { return desktop_->EscapeDown(); }
+  bool WindowIsActive() override;
+  bool ThreadHasActiveWindow() override;
+  std::optional<WindowHandle> WindowBeneath(ScreenPoint point) override {
+    return desktop_->WindowBeneath(point);
+  }
+  void ActivateWindow(WindowHandle window) override { desktop_->Activate(window); }
+  void CaptureScreen(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0,
+                     std::ptrdiff_t strideBytes) override {
+    desktop_->Capture(topLeft, width, height, row0, strideBytes);
+  }
+  void InstallCursor(int32_t number, const CursorImage& image) override;
+  void SetCursor(int32_t number) override;
+  void ShowCursor() override { SDL_ShowCursor(SDL_ENABLE); }
+  int32_t OpenMessageBox(const std::string& text) override { return boxes_->Open(window_, text); }
+  bool MessageBoxOpen(int32_t box) override { return boxes_->IsOpen(box); }
+  void CloseMessageBox(int32_t box) override { boxes_->Close(box); }
+  uint32_t Milliseconds() override { return SDL_GetTicks(); }
+  void PumpEvents(WindowEvents& events) override;
+  void WaitForEvents(uint32_t timeoutMs) override;
+
+ private:
+  void TakeSurface();
+  void ShowSurface();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  uint32_t windowId_ = 0;
+  std::unique_ptr<X11Desktop> desktop_;
+  std::unique_ptr<MessageWindows> boxes_;
+  ScreenPoint position_;
+  uint32_t lastMoveTick_ = 0;
+  bool movedByUs_ = false;
+  bool paintPending_ = false;
+  static constexpr int CursorSlots = 8;
+  SDL_Cursor* installed_[CursorSlots] = {};
+  SDL_Cursor* arrow_ = nullptr;
+  int32_t currentCursor_ = -1;
+};
+
+}  // namespace washi

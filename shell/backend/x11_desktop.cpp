@@ -1,0 +1,317 @@
+#include "shell/backend/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace washi {
+
+namespace {
+
+// Calls on other programs' windows can fail at any moment (the window has
+// just gone away). Xlib's default answer to an error is to end the program;
+// within a trap the error is only noted.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    caught_ = false;
+    previous_ = XSetErrorHandler(&Note);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  bool Failed() {
+    XSync(display_, False);
+    return caught_;
+  }
+
+ private:
+  static int Note(Display*, XErrorEvent*) {
+    caught_ = true;
+    return 0;
+  }
+
+  static inline bool caught_ = false;
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The 32-bit items of a window property of `type`; empty when it is absent.
+std::vector<unsigned long> ReadProperty(Display* display, Window window, Atom property, Atom type) {
+  std::vector<unsigned long> items;
+  Atom actualType = None;
+  int actualFormat = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  ErrorTrap trap(display);
+  const int status = XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType,
+                                        &actualFormat, &count, &remaining, &data);
+  if (status == Success && !trap.Failed() && data != nullptr && actualType == type && actualFormat == 32) {
+    // Xlib hands 32-bit items back as longs.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data != nullptr) XFree(data);
+  return items;
+}
+
+bool HasProperty(Display* display, Window window, Atom property) {
+  Atom actualType = None;
+  int actualFormat = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  ErrorTrap trap(display);
+  const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &actualType,
+                                        &actualFormat, &count, &remaining, &data);
+  if (data != nullptr) XFree(data);
+  return status == Success && !trap.Failed() && actualType != None;
+}
+
+// The significant 8 bits of a pixel's component under `mask`.
+uint8_t Component(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  int bits = 0;
+  while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+  const unsigned long value = (pixel & mask) >> shift;
+  if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+  return static_cast<uint8_t>(value * 255 / ((1ul << bits) - 1));
+}
+
+}  // namespace
+
+X11Desktop::X11Desktop(Display* display, Window window)
+    : display_(display),
+      window_(window),
+      root_(DefaultRootWindow(display)),
+      netActiveWindow_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+      netClientListStacking_(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)),
+      netSupportingWmCheck_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
+      wmState_(XInternAtom(display, "WM_STATE", False)),
+      escape_(XKeysymToKeycode(display, XK_Escape)) {}
+
+void X11Desktop::SetShape(const WindowRegion* region) {
+  int eventBase = 0;
+  int errorBase = 0;
+  if (!XShapeQueryExtension(display_, &eventBase, &errorBase)) return;
+  if (region == nullptr) {
+    XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rectangles;
+    rectangles.reserve(region->size());
+    for (const RegionRect& rect : *region) {
+      rectangles.push_back({static_cast<short>(rect.Left), static_cast<short>(rect.Top),
+                            static_cast<unsigned short>(rect.Right - rect.Left),
+                            static_cast<unsigned short>(rect.Bottom - rect.Top)});
+    }
+    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, rectangles.data(),
+                            static_cast<int>(rectangles.size()), ShapeSet, YXBanded);
+  }
+  XFlush(display_);
+}
+
+ScreenPoint X11Desktop::PointerPosition() {
+  Window root = None;
+  Window child = None;
+  int rootX = 0;
+  int rootY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display_, root_, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+  return {rootX, rootY};
+}
+
+bool X11Desktop::EscapeDown() {
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  return escape_ != 0 && (keys[escape_ / 8] & (1 << (escape_ % 8))) != 0;
+}
+
+bool X11Desktop::HasWindowManager() {
+  const std::vector<unsigned long> check = ReadProperty(display_, root_, netSupportingWmCheck_, XA_WINDOW);
+  if (check.empty() || check[0] == None) return false;
+  // A window manager that has gone away may leave its check window id behind.
+  XWindowAttributes attributes;
+  ErrorTrap trap(display_);
+  return XGetWindowAttributes(display_, check[0], &attributes) != 0 && !trap.Failed();
+}
+
+Window X11Desktop::ActiveWindow() {
+  if (HasWindowManager() && HasProperty(display_, root_, netActiveWindow_)) {
+    const std::vector<unsigned long> active = ReadProperty(display_, root_, netActiveWindow_, XA_WINDOW);
+    return active.empty() ? None : active[0];
+  }
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus == PointerRoot ? None : focus;
+}
+
+Window X11Desktop::ClientOf(Window frame) {
+  // Breadth first: the client is the nearest descendant carrying WM_STATE.
+  std::vector<Window> queue{frame};
+  for (size_t i = 0; i < queue.size() && i < 64; ++i) {
+    if (HasProperty(display_, queue[i], wmState_)) return queue[i];
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ErrorTrap trap(display_);
+    if (XQueryTree(display_, queue[i], &root, &parent, &children, &count) && !trap.Failed() &&
+        children != nullptr)
+      queue.insert(queue.end(), children, children + count);
+    if (children != nullptr) XFree(children);
+  }
+  return frame;
+}
+
+Window X11Desktop::TopLevelOf(Window window) {
+  for (int depth = 0; depth < 64; ++depth) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ErrorTrap trap(display_);
+    const bool ok = XQueryTree(display_, window, &root, &parent, &children, &count) && !trap.Failed();
+    if (children != nullptr) XFree(children);
+    if (!ok || parent == None || parent == root) return window;
+    window = parent;
+  }
+  return window;
+}
+
+std::vector<Window> X11Desktop::StackedClients() {
+  std::vector<Window> clients;
+  if (HasWindowManager()) {
+    for (unsigned long id : ReadProperty(display_, root_, netClientListStacking_, XA_WINDOW))
+      clients.push_back(static_cast<Window>(id));
+    if (!clients.empty()) return clients;
+  }
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, root_, &root, &parent, &children, &count) && children != nullptr) {
+    for (unsigned int i = 0; i < count; ++i) clients.push_back(ClientOf(children[i]));
+  }
+  if (children != nullptr) XFree(children);
+  return clients;
+}
+
+std::optional<WindowHandle> X11Desktop::WindowBeneath(ScreenPoint point) {
+  const std::vector<Window> clients = StackedClients();
+  const auto own = std::find(clients.begin(), clients.end(), window_);
+  // Downward from the window directly below ours (from the top when ours is
+  // not listed yet).
+  auto index = static_cast<std::ptrdiff_t>(own == clients.end() ? clients.size() : own - clients.begin());
+  while (--index >= 0) {
+    const Window client = clients[static_cast<size_t>(index)];
+    if (client == window_) continue;
+    XWindowAttributes clientAttributes;
+    {
+      ErrorTrap trap(display_);
+      if (!XGetWindowAttributes(display_, client, &clientAttributes) || trap.Failed()) continue;
+    }
+    if (clientAttributes.map_state != IsViewable) continue;
+    // The window's rectangle on screen takes in its frame.
+    const Window frame = TopLevelOf(client);
+    XWindowAttributes frameAttributes;
+    {
+      ErrorTrap trap(display_);
+      if (!XGetWindowAttributes(display_, frame, &frameAttributes) || trap.Failed()) continue;
+    }
+    const int border = frameAttributes.border_width;
+    const int left = frameAttributes.x;
+    const int top = frameAttributes.y;
+    const int right = left + frameAttributes.width + 2 * border;
+    const int bottom = top + frameAttributes.height + 2 * border;
+    if (point.X >= left && point.X < right && point.Y >= top && point.Y < bottom) {
+      return static_cast<WindowHandle>(client);
+    }
+  }
+  return std::nullopt;
+}
+
+void X11Desktop::Activate(WindowHandle handle) {
+  const auto window = static_cast<Window>(handle);
+  if (HasWindowManager()) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = netActiveWindow_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // on behalf of the user, as a pager does
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    ErrorTrap trap(display_);
+    XRaiseWindow(display_, window);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  }
+  XFlush(display_);
+}
+
+void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0,
+                         std::ptrdiff_t strideBytes) {
+  for (int32_t y = 0; y < height; ++y) std::memset(row0 + y * strideBytes, 0, static_cast<size_t>(width) * 3);
+
+  XWindowAttributes rootAttributes;
+  if (!XGetWindowAttributes(display_, root_, &rootAttributes)) return;
+  const int32_t left = std::max(topLeft.X, 0);
+  const int32_t top = std::max(topLeft.Y, 0);
+  const int32_t right = std::min(topLeft.X + width, rootAttributes.width);
+  const int32_t bottom = std::min(topLeft.Y + height, rootAttributes.height);
+  if (left >= right || top >= bottom) return;
+
+  XImage* image = nullptr;
+  {
+    ErrorTrap trap(display_);
+    image = XGetImage(display_, root_, left, top, static_cast<unsigned>(right - left),
+                      static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (trap.Failed() && image != nullptr) {
+      XDestroyImage(image);
+      image = nullptr;
+    }
+  }
+  if (image == nullptr) return;
+
+  const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                     image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  for (int32_t y = top; y < bottom; ++y) {
+    uint8_t* out = row0 + (y - topLeft.Y) * strideBytes + static_cast<size_t>(left - topLeft.X) * 3;
+    if (plain) {
+      const auto* in = reinterpret_cast<const uint8_t*>(image->data + (y - top) * image->bytes_per_line);
+      for (int32_t x = left; x < right; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+      }
+    } else {
+      for (int32_t x = left; x < right; ++x, out += 3) {
+        const unsigned long pixel = XGetPixel(image, x - left, y - top);
+        out[0] = Component(pixel, image->blue_mask);
+        out[1] = Component(pixel, image->green_mask);
+        out[2] = Component(pixel, image->red_mask);
+      }
+    }
+  }
+  XDestroyImage(image);
+}
+
+}  // namespace washi

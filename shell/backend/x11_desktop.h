@@ -1,0 +1,53 @@
+#pragma once
+
+// What SDL does not offer, done with Xlib and the XShape extension on SDL's
+// own X11 window and connection: the window's shape, the global pointer and
+// Escape state, the active window, the stacking walk with activation of
+// another window, and screen capture.
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "shell/platform.h"
+
+namespace washi {
+
+class X11Desktop {
+ public:
+  // `display` is SDL's connection; `window` the form's X window.
+  X11Desktop(Display* display, Window window);
+
+  void SetWindow(Window window) { window_ = window; }
+  Window WindowId() const { return window_; }
+
+  void SetShape(const WindowRegion* region);
+  ScreenPoint PointerPosition();
+  bool EscapeDown();
+  // The window the window manager calls active (or, with no window
+  // manager, the one with the keyboard); 0 for none.
+  Window ActiveWindow();
+  std::optional<WindowHandle> WindowBeneath(ScreenPoint point);
+  void Activate(WindowHandle window);
+  void Capture(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0, std::ptrdiff_t strideBytes);
+
+ private:
+  bool HasWindowManager();
+  // Top-level client windows, bottom to top.
+  std::vector<Window> StackedClients();
+  Window ClientOf(Window frame);
+  Window TopLevelOf(Window window);
+
+  Display* display_;
+  Window window_;
+  Window root_;
+  Atom netActiveWindow_;
+  Atom netClientListStacking_;
+  Atom netSupportingWmCheck_;
+  Atom wmState_;
+  KeyCode escape_;
+};
+
+}  // namespace washi

@@ -1,0 +1,114 @@
+#include "shell/form.h"
+
+#include <cstring>
+#include <utility>
+
+#include "shell/region_from_mask.h"
+
+namespace washi {
+
+namespace {
+
+constexpr uint8_t Silver = 0xC0;
+
+}  // namespace
+
+TForm1::TForm1(Platform& platform, Application& application, SceneEngine& engine, FormOptions options)
+    : platform_(platform), application_(application), engine_(engine), options_(std::move(options)) {
+  Timer1.Interval = 60;
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  Timer2.Interval = 50;
+  Timer2.OnTimer = [this] { Timer2Timer(); };
+  Timer3.Interval = 60;
+  Timer3.OnTimer = [this] { Timer1Timer(); };
+  application_.SetMainForm(*this);
+  application_.AddTimer(Timer1);
+  application_.AddTimer(Timer2);
+  application_.AddTimer(Timer3);
+
+  titleStrip_.resize(static_cast<size_t>(PageColumns) * TitleStripHeight * 3);
+  for (int32_t y = 0; y < TitleStripHeight; ++y)
+    for (int32_t x = 0; x < PageColumns; ++x)
+      std::memset(&titleStrip_[(static_cast<size_t>(y) * PageColumns + x) * 3], Image3.Row(y)[x], 3);
+}
+
+void TForm1::FormCreate() {
+  platform_.SetWindowSize(WindowWidth, WindowHeight);
+  FQuit = false;
+  platform_.InstallCursor(CursorPen, USERCUR);
+  FExeDir = options_.GameDir;
+  platform_.SetCursor(CursorPen);
+
+  FFrameBuffer = std::make_unique<Bitmap24>(PageColumns, PageRows);
+  FFrameBuffer->Fill(Silver, Silver, Silver);
+  FButtonFlags = 0;
+  uint8_t* row0 = FFrameBuffer->ScanLine(0);
+  uint8_t* lastRow = FFrameBuffer->ScanLine(PageRows - 1);
+  const int32_t direction =
+      reinterpret_cast<uintptr_t>(row0) > reinterpret_cast<uintptr_t>(lastRow) ? -1 : +1;
+  engine_.InitEngine(row0, direction);
+
+  FBackdrop = std::make_unique<Bitmap24>(WindowWidth, WindowHeight);
+  // Until the first capture the strips show the shadow falling on a white
+  // desktop, which is what most people expect behind a sheet of paper.
+  FBackdrop->Fill(255, 255, 255);
+  DarkenBackdrop(*FBackdrop, Image3);
+  FShadowStep = 0;
+  FWasActive = false;
+  SetFullShape(false);
+  FRegionState = 1;
+  shownPage_.assign(static_cast<size_t>(PageColumns) * PageRows * 3, 0);
+  FCreated = true;
+}
+
+void TForm1::FormDestroy() {
+  FBackdrop.reset();
+  platform_.ShowCursor();
+}
+
+void TForm1::FormPaint() {
+  platform_.DrawPixels(0, 0, PageColumns, TitleStripHeight, titleStrip_.data(),
+                       static_cast<std::ptrdiff_t>(PageColumns) * 3);
+  if (FBackdrop) {
+    platform_.DrawPixels(PageColumns, 0, WindowWidth - PageColumns, PageBottom,
+                         FBackdrop->ScanLine(0) + static_cast<size_t>(PageColumns) * 3, FBackdrop->Stride());
+    platform_.DrawPixels(0, PageBottom, WindowWidth, WindowHeight - PageBottom,
+                         FBackdrop->ScanLine(PageBottom), FBackdrop->Stride());
+  }
+  // The page is the main loop's to draw; after a repaint its next turn
+  // shows the frame even when the frame has not changed.
+  pageShown_ = false;
+}
+
+void TForm1::CloseRequested() {
+  FQuit = true;
+  application_.Terminate();
+}
+
+void TForm1::SetFullShape(bool redraw) {
+  const std::optional<WindowRegion> region = RegionFromMask(Image1);
+  platform_.SetWindowShape(region ? &*region : nullptr, redraw);
+}
+
+void TForm1::SetCompactShape() {
+  const std::optional<WindowRegion> region = RegionFromMask(Image2);
+  platform_.SetWindowShape(region ? &*region : nullptr, true);
+}
+
+bool TForm1::IsBlackInChildMap(int32_t x, int32_t y) const {
+  return imgChildMap.Colour(x, y) == 0;
+}
+
+void RunMainForm(Platform& platform, Application& application, TForm1& form) {
+  application.StartTimers();
+  try {
+    form.FormCreate();
+  } catch (const std::exception& error) {
+    application.ShowException(error);
+  }
+  platform.ShowWindow();
+  application.Run();
+  form.FormDestroy();
+}
+
+}  // namespace washi

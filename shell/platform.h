@@ -1,0 +1,135 @@
+#pragma once
+
+// What the paper window needs of the machine. The form's logic reaches the
+// screen, the pointer, the keyboard, the clock and the event queue only
+// through this interface: the SDL2 + X11 back end implements it for the
+// player, and a fake implements it for the form's unit tests.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace washi {
+
+// The window's client size; it has no border.
+inline constexpr int32_t WindowWidth = 656;
+inline constexpr int32_t WindowHeight = 384;
+
+struct ScreenPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// A rectangle of window pixels; Right and Bottom are exclusive.
+struct RegionRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  friend bool operator==(const RegionRect&, const RegionRect&) = default;
+};
+
+// A window shape as rectangles one pixel high, row after row and left to
+// right within a row, none overlapping.
+using WindowRegion = std::vector<RegionRect>;
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+// Screen cursor numbers as the form uses them.
+enum CursorNumber : int32_t { CursorArrow = 0, CursorPen = 5 };
+
+// A two-colour cursor: 32 x 32 pixels, each transparent, black or white.
+struct CursorImage {
+  enum Pixel : uint8_t { Clear = 0, Black = 1, White = 2 };
+  static constexpr int32_t Size = 32;
+  uint8_t Pixels[Size * Size] = {};
+  int32_t HotX = 0;
+  int32_t HotY = 0;
+};
+
+// An identifier of another program's top-level window.
+using WindowHandle = int64_t;
+
+// Receives what the event pump takes from the queue. Client coordinates are
+// window pixels and may lie outside the window while a button is held.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  virtual void MouseDown(MouseButton button, int32_t x, int32_t y) = 0;
+  virtual void MouseMove(int32_t x, int32_t y) = 0;
+  virtual void MouseUp(MouseButton button, int32_t x, int32_t y) = 0;
+  // Part of the window needs painting again (it was uncovered or reshaped).
+  virtual void Paint() = 0;
+  // The window manager or the session asks the program to end.
+  virtual void CloseRequested() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The window: its screen position (the form's Left and Top) and size. A
+  // position set here is the position read back at once, whatever the
+  // window manager does with it later.
+  virtual ScreenPoint WindowPosition() = 0;
+  virtual void SetWindowPosition(ScreenPoint topLeft) = 0;
+  virtual void SetWindowSize(int32_t width, int32_t height) = 0;
+  // Gives the window a shape; nullptr makes it rectangular again. With
+  // `redraw` the window is painted again at once: a Paint event follows.
+  virtual void SetWindowShape(const WindowRegion* region, bool redraw) = 0;
+  virtual void ShowWindow() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+
+  // Copies `width` x `height` pixels of 24 bits (blue, green, red) to client
+  // (x, y) and shows them. `row0` is the top row; `strideBytes` leads from a
+  // row to the one below it and may be negative (a bottom-up bitmap).
+  virtual void DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                          std::ptrdiff_t strideBytes) = 0;
+
+  // The pointer in screen pixels, wherever it is.
+  virtual ScreenPoint PointerPosition() = 0;
+  // True while the Escape key is down, whichever window has the keyboard.
+  virtual bool EscapeDown() = 0;
+  // Whether the form's window is the active window.
+  virtual bool WindowIsActive() = 0;
+  // Whether any window of this program (the form or one of its message
+  // boxes) is the active window.
+  virtual bool ThreadHasActiveWindow() = 0;
+  // The highest visible top-level window below the form that contains the
+  // screen point, never the form itself; none when there is no such window.
+  virtual std::optional<WindowHandle> WindowBeneath(ScreenPoint point) = 0;
+  // Brings another program's window to the front and gives it the keyboard.
+  virtual void ActivateWindow(WindowHandle window) = 0;
+  // Copies the screen's pixels in the rectangle at `topLeft` into 24-bit
+  // blue-green-red rows (as DrawPixels). Parts of the rectangle that lie
+  // outside the screen come back black.
+  virtual void CaptureScreen(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0,
+                             std::ptrdiff_t strideBytes) = 0;
+
+  virtual void InstallCursor(int32_t number, const CursorImage& image) = 0;
+  // Shows cursor `number` while the pointer is over the form; unknown
+  // numbers show the arrow.
+  virtual void SetCursor(int32_t number) = 0;
+  virtual void ShowCursor() = 0;
+
+  // Opens a message box of our own, modal for the form, with `text` and an
+  // OK button; returns at once with an identifier. The pump closes it when
+  // the user answers it. Boxes may be stacked.
+  virtual int32_t OpenMessageBox(const std::string& text) = 0;
+  virtual bool MessageBoxOpen(int32_t box) = 0;
+  virtual void CloseMessageBox(int32_t box) = 0;
+
+  // Milliseconds, 32 bits, wrapping.
+  virtual uint32_t Milliseconds() = 0;
+  // Hands every waiting event to `events` (mouse events only when they
+  // concern the form) and returns when the queue is empty. Message box
+  // events are handled here too.
+  virtual void PumpEvents(WindowEvents& events) = 0;
+  // Returns when an event is waiting or `timeoutMs` have passed.
+  virtual void WaitForEvents(uint32_t timeoutMs) = 0;
+};
+
+}  // namespace washi

@@ -1,0 +1,33 @@
+#pragma once
+
+// The command line of `washi play`.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace washi {
+
+class PlayUsageError : public std::runtime_error {
+ public:
+  explicit PlayUsageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct PlayOptions {
+  std::string GameDir;  // absolute, ending in '/'
+  std::string TempDir;  // where the save file lives, ending in '/'
+  uint32_t TurnsPerSecond = 60;
+  bool Help = false;
+};
+
+inline constexpr uint32_t MaxTurnsPerSecond = 1000;
+
+// Reads the arguments after "play". The game folder defaults to the folder
+// of the running executable, the save folder to the system's temporary
+// directory. Throws PlayUsageError naming what is wrong.
+PlayOptions ParsePlayOptions(std::span<char*> args);
+
+const char* PlayUsageText();
+
+}  // namespace washi

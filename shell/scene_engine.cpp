@@ -1,0 +1,15 @@
+#include "shell/scene_engine.h"
+
+#include "engine/engine.h"
+
+namespace washi {
+
+void EngineStepper::InitEngine(uint8_t* row0, int32_t direction) {
+  washi::InitEngine(engine_, row0, direction);
+}
+
+void EngineStepper::StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) {
+  washi::StepFrame(engine_, x, y, buttons, tick);
+}
+
+}  // namespace washi

@@ -1,0 +1,57 @@
+#include "shell/form.h"
+
+namespace washi {
+
+void DarkenBackdrop(Bitmap24& backdrop, const IndexedBitmap& shading) {
+  for (int32_t y = 0; y < backdrop.Height(); ++y) {
+    uint8_t* pixel = backdrop.ScanLine(y);
+    const uint8_t* multipliers = shading.Row(y);
+    for (int32_t x = 0; x < backdrop.Width(); ++x, pixel += 3) {
+      const uint8_t m = multipliers[x];
+      pixel[0] = Darken(pixel[0], m);
+      pixel[1] = Darken(pixel[1], m);
+      pixel[2] = Darken(pixel[2], m);
+    }
+  }
+}
+
+void TForm1::Timer1Timer() {
+  if (platform_.EscapeDown()) FQuit = true;
+  // After a failed start-up there is no backdrop to capture into.
+  if (!FCreated) return;
+
+  if (!platform_.WindowIsActive()) {
+    FShadowStep = 0;
+    if (FRegionState == 1) SetCompactShape();
+    FRegionState = 2;
+  }
+  const bool active = platform_.ThreadHasActiveWindow();
+  if (FShadowStep == 0 && active && !FWasActive) FShadowStep = 1;
+  FWasActive = active;
+
+  if (FShadowStep == 1) {
+    // The strips and the dog-ear are cut out now; the capture waits for the
+    // desktop beneath them to be painted again.
+    FCaptureLeft = platform_.WindowPosition().X;
+    if (FRegionState == 1) SetCompactShape();
+    FRegionState = 2;
+    FShadowStep = 2;
+    return;
+  }
+  if (FShadowStep < 2) return;
+  FShadowStep += 1;
+  if (FShadowStep <= 16) return;
+  FShadowStep = 0;
+
+  CaptureBackdrop();
+  if (FRegionState == 2) SetFullShape(true);
+  FRegionState = 1;
+}
+
+void TForm1::CaptureBackdrop() {
+  platform_.CaptureScreen({FCaptureLeft, platform_.WindowPosition().Y}, WindowWidth, WindowHeight,
+                          FBackdrop->ScanLine(0), FBackdrop->Stride());
+  DarkenBackdrop(*FBackdrop, Image3);
+}
+
+}  // namespace washi
