@@ -147,6 +147,35 @@ TEST_F(RenderCommandLine, MissingBlockZeroIsARuntimeErrorNamingTheFile) {
   EXPECT_FALSE(Exists(outDir + "before.png")) << "the engine starts before the first command";
 }
 
+TEST_F(RenderCommandLine, OutputThatCannotBeWrittenIsARuntimeErrorNamingTheFile) {
+  PutBlock(0, OneLineBlock());
+  PutText(root + "plain-file", "x");
+  struct Case {
+    const char* what;
+    std::string out;
+    std::string events;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"--out names a file", root + "plain-file", "turns 1\n", root + "plain-file"},
+      {"--out lies below a file", root + "plain-file/out", "turns 1\n", root + "plain-file/out"},
+      {"a snap where a folder stands", outDir, "turns 1\nsnap taken.png\nturns 1\ndump after.json\n",
+       outDir + "taken.png"},
+      {"a dump where a folder stands", outDir, "turns 1\ndump taken.png\nsnap after.png\n",
+       outDir + "taken.png"},
+  };
+  for (const Case& test : cases) {
+    std::filesystem::create_directories(outDir + "taken.png");
+    const std::string eventsFile = root + "e.txt";
+    PutText(eventsFile, test.events);
+    const testing::CommandResult result =
+        RunWashi({"render", gameDir, "--out", test.out, "--save-dir", saveDir, "--events", eventsFile});
+    EXPECT_EQ(result.status, 1) << test.what << "\n" << result.err;
+    EXPECT_NE(result.err.find(test.says), std::string::npos) << test.what << "\n" << result.err;
+    EXPECT_FALSE(Exists(outDir + "after.json") || Exists(outDir + "after.png")) << test.what;
+  }
+}
+
 TEST_F(RenderCommandLine, WithoutAnEventsFileItRunsSixtyTurnsAndSnapsFramePng) {
   PutBlock(0, OneLineBlock());
   const testing::CommandResult result =

@@ -37,7 +37,7 @@ inline GlyphSpec PatternGlyph(int shape, uint8_t breakFlags = 0) {
             ink = (x - 12) * (x - 12) + (y - 12) * (y - 12) <= 100;
             break;
         }
-        const uint8_t level = ink ? static_cast<uint8_t>(8 + (x + y) % 8) : 0;
+        const uint8_t level = static_cast<uint8_t>(ink ? 8 + (x + y) % 8 : 0);
         pair = static_cast<uint8_t>(pair | (level << (4 * half)));
       }
       glyph.Ink.push_back(pair);
@@ -60,7 +60,7 @@ inline PictureSpec BandPicture(int16_t width, int16_t height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-      indices.push_back(edge ? 0 : static_cast<uint8_t>(1 + (y / 8) % 4));
+      indices.push_back(static_cast<uint8_t>(edge ? 0 : 1 + (y / 8) % 4));
     }
   }
   picture.Runs = EncodePictureRuns(indices);
