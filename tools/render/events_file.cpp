@@ -34,8 +34,9 @@ std::optional<Integer> ParseInteger(std::string_view word) {
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
-  return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char wanted, char given) { return std::tolower(static_cast<unsigned char>(given)) == wanted; });
+  return std::equal(
+      ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+      [](char wanted, char given) { return std::tolower(static_cast<unsigned char>(given)) == wanted; });
 }
 
 // Parses one line's words into `command`; returns what is wrong, or "".
