@@ -508,6 +508,42 @@ TEST(FrameStepClick, ChoiceOnALaidOutPageAtDistance23And24) {
   }
 }
 
+// A glyph still pending at the end of a run has no hit point, although the
+// list entry it reuses had one on the page before.
+TEST(FrameStepHover, AGlyphLeftPendingByItsRunIsNeverUnderThePointer) {
+  BlockWriter writer;
+  const auto start = writer.NewLabel();
+  const auto target = writer.NewLabel();
+  writer.Jump(start);
+  const auto glyph = writer.Glyph(SolidGlyph(24, 24, 24));
+  writer.Bind(start);
+  writer.Choice(target);
+  writer.GlyphRef(glyph);
+  writer.Op(OpAlignLeft);
+  writer.Op(OpStop);
+  writer.Op(OpModeNormal);  // the next page: its one glyph is never laid out
+  writer.Choice(target);
+  writer.GlyphRef(glyph);
+  writer.Op(OpStop);
+  writer.Bind(target);
+  writer.Op(OpStop);
+  EngineFixture fixture;
+  fixture.Start(writer);
+  fixture.Step();  // hover is found before the run that lays the page out
+  fixture.Step(156, 118);
+  Engine& e = *fixture.engine;
+  ASSERT_EQ(e.Render.HoverGroup, 1) << "laid out on the first page";
+  e.ChoicesOpen = 0;
+  fixture.Click(156, 118);  // continues to the next page
+  ASSERT_EQ(e.ItemCount, 1);
+  ASSERT_EQ(e.PendingCount, 1);
+  fixture.Step(156, 118);
+  EXPECT_EQ(e.Render.HoverGroup, 0);
+  const Position before = e.ScriptPos;
+  fixture.Click(156, 118);
+  EXPECT_EQ(e.ScriptPos, before) << "a click there is spent";
+}
+
 TEST(FrameStepDrawing, PaperThenPicturesThenCaretAndGlyphs) {
   // A page with a solid picture on layer 0 at full strength at once and a
   // glyph elsewhere; the caret is then put over the picture.
