@@ -16,6 +16,7 @@ struct FontRasteriser::Font {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   std::string name;
+  int textLineBottom = 0;  // 0 until measured
 
   ~Font() {
     if (face) FT_Done_Face(face);
@@ -42,6 +43,20 @@ int AscentFor(FT_Face face, int pixelSize) {
   }
   if (ascender <= descender) return pixelSize * 7 / 8;
   return static_cast<int>(std::lround(pixelSize * ascender / (ascender - descender)));
+}
+
+// How far below the baseline the Latin descenders reach at the current size.
+int DescenderDepth(FT_Face face) {
+  int depth = 0;
+  for (char32_t letter : U"gjpqy") {
+    const FT_UInt index = FT_Get_Char_Index(face, letter);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+      continue;
+    }
+    depth = std::max(depth, static_cast<int>(face->glyph->bitmap.rows) - face->glyph->bitmap_top);
+  }
+  return depth;
 }
 
 }  // namespace
@@ -85,6 +100,14 @@ bool FontRasteriser::Render(GlyphKey key, GlyphSpec& glyph, std::string& error) 
     error = "the font " + font_->name + " has no glyph for " + shown + "; choose another font with --font";
     return false;
   }
+  // Text glyphs reach down to one line bottom, the lower of the em box and
+  // the Latin descenders, so that every line of text is equally tall. Ruby
+  // keeps to its em box: it must fit above the line.
+  const int ascent = AscentFor(face, size);
+  if (key.Size == GlyphSize::Text && font_->textLineBottom == 0) {
+    font_->textLineBottom = std::max(size, ascent + DescenderDepth(face));
+  }
+  const int lineBottom = key.Size == GlyphSize::Text ? font_->textLineBottom : size;
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
       FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
     error = "the font " + font_->name + " cannot draw " + shown;
@@ -100,7 +123,7 @@ bool FontRasteriser::Render(GlyphKey key, GlyphSpec& glyph, std::string& error) 
   glyph.Advance = static_cast<uint8_t>(std::clamp<long>((slot->advance.x + 32) >> 6, 0, 255));
 
   // Rows of the bitmap that hold ink, in em-box coordinates.
-  const int bitmapTop = AscentFor(face, size) - slot->bitmap_top;
+  const int bitmapTop = ascent - slot->bitmap_top;
   int firstInk = -1;
   int lastInk = -1;
   for (unsigned row = 0; row < bitmap.rows; ++row) {
@@ -111,14 +134,14 @@ bool FontRasteriser::Render(GlyphKey key, GlyphSpec& glyph, std::string& error) 
     }
   }
   if (firstInk < 0) {
-    // No ink at all (a space): an empty record as tall as the em box.
+    // No ink at all (a space): an empty record as tall as a line.
     glyph.BytesPerRow = 0;
-    glyph.Rows = static_cast<uint8_t>(size);
+    glyph.Rows = static_cast<uint8_t>(lineBottom);
     return true;
   }
   // Ink above the em box would reach into the ruby above the line: cut it.
   const int top = std::max(0, bitmapTop + firstInk);
-  const int bottom = std::max(size, bitmapTop + lastInk + 1);
+  const int bottom = std::max(lineBottom, bitmapTop + lastInk + 1);
   const int left = slot->bitmap_left;
   const int widthPixels = std::max(1, left + static_cast<int>(bitmap.width));
   glyph.BytesPerRow = static_cast<uint8_t>(std::min(255, (widthPixels + 1) / 2));

@@ -2,9 +2,10 @@
 
 // Draws glyphs from a font file with FreeType into the player's glyph
 // records: 16-level ink, two pixels a byte, cropped at the top so that the
-// vertical offset puts every glyph of a size on one shared baseline. The
-// record's rows reach down to the bottom of the size's em box, so that a line
-// is as tall as its text size whatever its characters.
+// vertical offset puts every glyph of a size on one shared baseline. A text
+// glyph's rows reach down to a common line bottom (below the em box and the
+// Latin descenders), so that every line of text is equally tall whatever its
+// characters.
 
 #include <memory>
 #include <optional>

@@ -1,0 +1,181 @@
+// `washi build` on scene folders: what it writes, and that a failed build
+// never leaves a half-built game or harms files it does not own.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/commands.h"
+
+namespace washi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "washi-build-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A short 16-bit mono wave file.
+void WriteWave(const fs::path& file) {
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  const std::string samples(200, '\x10');
+  const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  const std::string body = "WAVEfmt " + le32(16) + format + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
+  WriteText(file, "RIFF" + le32(static_cast<uint32_t>(body.size())) + body);
+}
+
+void WritePicture(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::vector<uint8_t> pixels(16 * 8 * 4, 0);
+  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = i % 12 ? 255 : 0;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = 16;
+  png.height = 8;
+  png.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, pixels.data(), 0, nullptr));
+}
+
+int Build(std::vector<std::string> words) {
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  return RunBuildCommand(args);
+}
+
+// Names in `folder` left behind by a build (its staging folders).
+std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".washi-build-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+class BuildCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene = root.path / "scene";
+    game = root.path / "game";
+    WriteText(scene / "block0.txt", "[picture art/moon.png layer=1]あ\n[stop]\n[loop 3]\n[block 17]\n");
+    WriteText(scene / "block17.txt", "い\n");
+    WriteText(scene / "notes.txt", "not a block");
+    WriteWave(scene / "track3.wav");
+    WritePicture(scene / "art" / "moon.png");
+  }
+
+  int BuildScene() { return Build({scene.string(), "-o", game.string()}); }
+
+  TemporaryFolder root;
+  fs::path scene;
+  fs::path game;
+};
+
+TEST_F(BuildCommandTest, WritesBlocksAndTracksWhereThePlayerLooks) {
+  ASSERT_EQ(BuildScene(), 0);
+  EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV0" / "Block0.dat"));
+  EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV1" / "Block17.dat"));
+  EXPECT_EQ(ReadAll(game / "CD" / "Track3.wav"), ReadAll(scene / "track3.wav"));
+  EXPECT_FALSE(fs::exists(game / "notes.txt"));
+  EXPECT_TRUE(Leftovers(root.path).empty());
+}
+
+TEST_F(BuildCommandTest, ASecondBuildReplacesTheGame) {
+  ASSERT_EQ(BuildScene(), 0);
+  const std::string before = ReadAll(game / "Block" / "DIV0" / "Block0.dat");
+  WriteText(scene / "block0.txt", "う\n");
+  ASSERT_EQ(BuildScene(), 0);
+  EXPECT_NE(ReadAll(game / "Block" / "DIV0" / "Block0.dat"), before);
+  EXPECT_TRUE(Leftovers(root.path).empty());
+}
+
+TEST_F(BuildCommandTest, AFailedBuildLeavesTheOldGameAsItWas) {
+  ASSERT_EQ(BuildScene(), 0);
+  const std::string before = ReadAll(game / "Block" / "DIV0" / "Block0.dat");
+  WriteText(scene / "block17.txt", "[bogus]\n");
+  EXPECT_EQ(BuildScene(), 1);
+  EXPECT_EQ(ReadAll(game / "Block" / "DIV0" / "Block0.dat"), before);
+  EXPECT_TRUE(fs::exists(game / "Block" / "DIV1" / "Block17.dat"));
+  EXPECT_TRUE(Leftovers(root.path).empty());
+}
+
+TEST_F(BuildCommandTest, AFolderHoldingOtherFilesIsNotReplaced) {
+  WriteText(game / "diary.txt", "mine");
+  EXPECT_EQ(BuildScene(), 1);
+  EXPECT_EQ(ReadAll(game / "diary.txt"), "mine");
+  EXPECT_FALSE(fs::exists(game / "Block"));
+  EXPECT_TRUE(Leftovers(root.path).empty());
+}
+
+TEST_F(BuildCommandTest, AGameFolderInANewPlaceIsMadeWithItsParents) {
+  game = root.path / "deeper" / "still" / "game";
+  EXPECT_EQ(BuildScene(), 0);
+  EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV0" / "Block0.dat"));
+}
+
+struct FolderCase {
+  const char* name;
+  const char* file;
+  const char* content;
+};
+
+class SceneFolderMistakeTest : public BuildCommandTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SceneFolderMistakeTest, StopsTheBuild) {
+  const FolderCase& c = GetParam();
+  if (std::string(c.file) == "-block0.txt") {
+    fs::remove(scene / "block0.txt");
+  } else {
+    WriteText(scene / c.file, c.content);
+  }
+  EXPECT_EQ(BuildScene(), 1);
+  EXPECT_FALSE(fs::exists(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SceneFolderMistakeTest,
+                         ::testing::Values(FolderCase{"NoBlockZero", "-block0.txt", ""},
+                                           FolderCase{"LeadingZero", "block01.txt", "あ\n"},
+                                           FolderCase{"BlockAbove255", "block300.txt", "あ\n"},
+                                           FolderCase{"TrackThatIsNoWave", "track2.wav", "not a wave"},
+                                           FolderCase{"PictureThatIsNoPng", "art/moon.png", "not a picture"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BuildCommandUsageTest, ExitStatuses) {
+  EXPECT_EQ(Build({"--help"}), 0);
+  EXPECT_EQ(Build({}), 2);
+  EXPECT_EQ(Build({"scene"}), 2);
+  EXPECT_EQ(Build({"scene", "-o"}), 2);
+  EXPECT_EQ(Build({"scene", "-o", "game", "--fast"}), 2);
+  EXPECT_EQ(Build({"/nonexistent/scene", "-o", "/nonexistent/game"}), 1);
+  TemporaryFolder root;
+  WriteText(root.path / "scene" / "block0.txt", "あ\n");
+  EXPECT_EQ(Build({(root.path / "scene").string(), "-o", (root.path / "game").string(), "--font", "/no/font.ttf"}), 1);
+  EXPECT_FALSE(fs::exists(root.path / "game"));
+}
+
+}  // namespace
+}  // namespace washi
