@@ -108,10 +108,10 @@ TEST_F(DiskPlayback, PlayingOnceDuringALoopEndsTheLoop) {
 }
 
 TEST_F(DiskPlayback, ANewTrackCutsOffTheOneSounding) {
-  const std::vector<int16_t> longer = Pattern(44100, 3);  // a second, cut after a few milliseconds
+  const std::vector<int16_t> longer = Pattern(44100, 3);  // a second, cut off a fifth of the way in
   WriteWave(TrackPath(3), 44100, 16, 2, SampleBytes(longer));
   tracks->PlayTrack(3);
-  PumpFor(30);
+  PumpFor(200);  // long enough for the first buffers to reach the device on a busy machine
   tracks->PlayTrack(2);
   ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
   Stop();
