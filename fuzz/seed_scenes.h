@@ -1,0 +1,36 @@
+#pragma once
+
+// Small scenes made with the block writer, each using one family of
+// instructions the way a real scene does. They seed the block fuzzer's
+// corpus, and the memo page is the stage the save-file fuzzer plays on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace washi::fuzz {
+
+struct SeedBlock {
+  std::string name;  // file name in the corpus
+  std::vector<uint8_t> bytes;
+};
+
+// Flowing text with break flags, spaces and ruby; every alignment; a timed
+// page with its click target; a still page.
+std::vector<uint8_t> TextScene();
+// Three choices leading to pages that jump, change block and stop.
+std::vector<uint8_t> ChoiceScene();
+// Pictures cross-fading on all four layers under a changed layer limit, with
+// tracks started once and in a loop.
+std::vector<uint8_t> PictureScene();
+// A memo page: both memo lists, page buttons, a delete glyph, storable
+// glyphs (one as large as a memo slot holds), a save, and a choice that
+// resumes the saved block.
+std::vector<uint8_t> MemoScene();
+
+std::vector<SeedBlock> SeedBlocks();
+
+// A save file as the engine writes it after a few memo stores on both pages.
+std::vector<uint8_t> SeedSaveFile();
+
+}  // namespace washi::fuzz
