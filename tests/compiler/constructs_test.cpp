@@ -81,6 +81,7 @@ const ConstructCase kConstructs[] = {
     {"MemoListInItsOwnGroup", "[memo-b group=0]\n", {"OpSetGroup 0", "OpMemoPageB"}},
     {"MemoListEndsItsLine", "前[memo-a]後\n",
      {"GlyphRef '前'", "OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignLeft", "GlyphRef '後'"}},
+    {"MemoListCentred", "[centre][memo-a]\n", {"OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignCentre"}},
     {"MemoSave", "[memo-save]\n", {"OpSaveMemos"}},
     {"Picture", "[picture file=moon.png layer=1 x=10 y=20 step=8]\n",
      {"OpPicture \"moon.png\" x 10 y 20 step 8 layer 1"}},
