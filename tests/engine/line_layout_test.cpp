@@ -284,8 +284,27 @@ INSTANTIATE_TEST_SUITE_P(LineLayout, LineFades,
                                            FadeCase{ModeTimed, {0, 0, 0}}));
 
 TEST(LineLayout, TheMemoMarkerPlacesTheCaretOnMemoPagesOnly) {
-  for (uint8_t mode : {uint8_t{ModeMemo}, uint8_t{ModeNormal}}) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    int linesBefore;  // lines of 24-row glyphs above the memo line
+    int caretY;       // 0: no caret
+  };
+  // The caret's row is a full 16-bit value: a memo line below row 255 keeps it.
+  const Case cases[] = {
+      {"memo page", ModeMemo, 0, 106},
+      {"normal page", ModeNormal, 0, 0},
+      {"memo line below row 255", ModeMemo, 5, 106 + 5 * 34},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const uint8_t mode = test.mode;
     Layout layout;
+    const Label above = layout.writer.Glyph(Glyph(20));
+    for (int line = 0; line < test.linesBefore; ++line) {
+      layout.writer.GlyphRef(above);
+      layout.writer.Op(OpAlignLeft);
+    }
     layout.writer.Op(OpMemoPageA);
     layout.writer.Op(OpAlignLeft);
     layout.writer.Op(OpStop);
@@ -299,10 +318,12 @@ TEST(LineLayout, TheMemoMarkerPlacesTheCaretOnMemoPagesOnly) {
     e.MemoIndex = 2;
     e.EngineMode = mode;
     layout.Run();
-    EXPECT_EQ(layout.RunXs(), (std::vector<int>{144, 162}));
-    EXPECT_EQ(layout.Render().GlyphRunList[1].Bitmap, MemoSlotPosition(1) + 3);
+    const std::vector<int> xs = layout.RunXs();
+    ASSERT_EQ(xs.size(), static_cast<size_t>(test.linesBefore + 2));
+    EXPECT_EQ(std::vector<int>(xs.end() - 2, xs.end()), (std::vector<int>{144, 162}));
+    EXPECT_EQ(layout.Render().GlyphRunList[test.linesBefore + 1].Bitmap, MemoSlotPosition(1) + 3);
     EXPECT_EQ(e.Render.CaretX, mode == ModeMemo ? 144 + 18 + 18 : 0);
-    EXPECT_EQ(e.Render.CaretY, mode == ModeMemo ? 106 : 0);
+    EXPECT_EQ(e.Render.CaretY, test.caretY);
   }
 }
 
