@@ -125,8 +125,8 @@ std::vector<double> KotoPhrase() {
   // Miyako-bushi on D: D, Eb, G, A, Bb.
   const double D4 = 293.66;
   const auto note = [&](int semitones) { return D4 * std::pow(2.0, semitones / 12.0); };
-  const std::pair<double, int> phrase[] = {{0.0, 7},  {0.35, 5},  {0.7, 1},  {1.05, 0}, {1.6, 7},
-                                           {1.8, 8},  {2.0, 12},  {2.6, 10}, {2.9, 7},  {3.3, 5}};
+  const std::pair<double, int> phrase[] = {{0.0, 7}, {0.35, 5}, {0.7, 1},  {1.05, 0}, {1.6, 7},
+                                           {1.8, 8}, {2.0, 12}, {2.6, 10}, {2.9, 7},  {3.3, 5}};
   for (const auto& [time, semitones] : phrase) Pluck(out, time, note(semitones), 0.6, random);
   Normalise(out, 0.7);
   return out;
@@ -136,14 +136,15 @@ std::vector<double> KotoPhrase() {
 std::vector<double> TempleBell() {
   std::vector<double> out(static_cast<size_t>(kRate * 6));
   const double base = 110.0;
-  const double partials[][3] = {{0.5, 0.6, 0.35}, {1.0, 1.0, 0.6},  {1.19, 0.45, 0.9},
-                                {1.56, 0.35, 1.3}, {2.0, 0.3, 1.6}, {2.74, 0.2, 2.4}, {3.76, 0.1, 3.5}};
+  const double partials[][3] = {{0.5, 0.6, 0.35}, {1.0, 1.0, 0.6},  {1.19, 0.45, 0.9}, {1.56, 0.35, 1.3},
+                                {2.0, 0.3, 1.6},  {2.74, 0.2, 2.4}, {3.76, 0.1, 3.5}};
   for (size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double strike = std::min(1.0, t * 200);
     double value = 0;
     for (const auto& [ratio, level, decay] : partials) {
-      value += level * std::exp(-decay * t) * std::sin(kTau * base * ratio * t * (1 + 0.002 * std::sin(kTau * 0.7 * t)));
+      value += level * std::exp(-decay * t) *
+               std::sin(kTau * base * ratio * t * (1 + 0.002 * std::sin(kTau * 0.7 * t)));
     }
     out[i] = strike * value;
   }
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool written = WriteWave(folder + "/track1.wav", NightAir()) && WriteWave(folder + "/track2.wav", KotoPhrase()) &&
+  const bool written = WriteWave(folder + "/track1.wav", NightAir()) &&
+                       WriteWave(folder + "/track2.wav", KotoPhrase()) &&
                        WriteWave(folder + "/track3.wav", TempleBell());
   if (!written) {
     std::fprintf(stderr, "%s: cannot write the tracks into %s\n", argv[0], folder.c_str());

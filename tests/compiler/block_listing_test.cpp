@@ -1,6 +1,8 @@
 // `washi dump` on good and damaged blocks: damage is described where it is,
 // and no block, however broken, makes the listing read outside it.
 
+#include "tools/dump/block_listing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "app/commands.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tools/blockwriter/block_writer.h"
-#include "tools/dump/block_listing.h"
 
 namespace washi::testing {
 namespace {
@@ -58,9 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
     Dump, DamagedBlockTest,
     ::testing::Values(
         DamageCase{"Empty", {}, "the block is empty"},
-        DamageCase{"TruncatedGlyphRef", {0x80, 0x00}, "GlyphRef       (truncated: it needs 3 bytes, 2 remain)"},
-        DamageCase{"TruncatedOperand", {OpWait, 0x01}, "OpWait         (truncated: it needs 3 bytes, 2 remain)"},
-        DamageCase{"TruncatedGlyphRecord", {OpSkipGlyph, 0, 8, 4, 16, 0, 1, 2}, "(truncated: it needs 70 bytes"},
+        DamageCase{
+            "TruncatedGlyphRef", {0x80, 0x00}, "GlyphRef       (truncated: it needs 3 bytes, 2 remain)"},
+        DamageCase{
+            "TruncatedOperand", {OpWait, 0x01}, "OpWait         (truncated: it needs 3 bytes, 2 remain)"},
+        DamageCase{
+            "TruncatedGlyphRecord", {OpSkipGlyph, 0, 8, 4, 16, 0, 1, 2}, "(truncated: it needs 70 bytes"},
         DamageCase{"InvalidOpcode", {5, OpStop}, "byte 5: not an instruction"},
         DamageCase{"ReservedByte", {3}, "byte 3: reserved"},
         DamageCase{"SkipBelowThree", {OpSkipData, 0, 0, 2, OpStop}, "below 3"},
@@ -69,15 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"GlyphRefToData", {0x80, 0x00, 0x04, OpStop, OpStop}, "(not a glyph record)"},
         DamageCase{"LabelInsideAnInstruction", {OpJump, 0, 0, 2}, "*L000002 points inside an instruction"},
         DamageCase{"PictureCodesEndEarly", PictureWithShortCodes(), "(the codes end after 8 of 100 pixels)"},
-        DamageCase{"PictureOnAMissingLayer", {OpPicture, 0, 0, 0, 0, 0, 0, 0, 8, 5}, "(there are only layers 0 to 3)"},
+        DamageCase{"PictureOnAMissingLayer",
+                   {OpPicture, 0, 0, 0, 0, 0, 0, 0, 8, 5},
+                   "(there are only layers 0 to 3)"},
         DamageCase{"RubyListOverThirtyTwo", LongRubyList(), "(33 glyphs: the player keeps 32)"},
-        DamageCase{"GlyphWithoutLegendShowsInk", GlyphWithoutLegend(), "advance 8, 2 bytes x 2 rows, 0 rows down\n        |@@@@|\n        |@@@@|\n"}),
+        DamageCase{"GlyphWithoutLegendShowsInk", GlyphWithoutLegend(),
+                   "advance 8, 2 bytes x 2 rows, 0 rows down\n        |@@@@|\n        |@@@@|\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A compiled block with everything in it, for damaging.
 std::vector<uint8_t> SampleBlock() {
   SceneFixture fixture;
-  fixture.Block(0, "*a\n[picture moon.png layer=1]漢字《かんじ》と[pick]ことば[/pick]\n[choice a]戻る\n[memo-a]\n[stop]\n")
+  fixture
+      .Block(0,
+             "*a\n[picture moon.png layer=1]漢字《かんじ》と[pick]ことば[/pick]\n[choice "
+             "a]戻る\n[memo-a]\n[stop]\n")
       .Track(1);
   fixture.pictures.files["moon.png"] = SolidPicture(30, 12);
   return fixture.Compile().Blocks.at(0);
@@ -96,7 +106,8 @@ TEST(DamagedBlockTest, EveryCutOfABlockListsWithoutReadingPastIt) {
 TEST(DamagedBlockTest, EveryByteChangedListsWithoutReadingPastTheBlock) {
   const std::vector<uint8_t> block = SampleBlock();
   for (size_t at = 0; at < block.size(); at += 3) {
-    for (uint8_t value : {uint8_t{0}, uint8_t{3}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}, uint8_t{OpSkipData}}) {
+    for (uint8_t value :
+         {uint8_t{0}, uint8_t{3}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}, uint8_t{OpSkipData}}) {
       std::vector<uint8_t> changed = block;
       changed[at] = value;
       EXPECT_FALSE(ListBlock(changed).empty());

@@ -44,7 +44,8 @@ void WriteWave(const fs::path& file) {
   auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
   const std::string samples(200, '\x10');
   const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
-  const std::string body = "WAVEfmt " + le32(16) + format + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
+  const std::string body =
+      "WAVEfmt " + le32(16) + format + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
   WriteText(file, "RIFF" + le32(static_cast<uint32_t>(body.size())) + body);
 }
 
@@ -173,7 +174,9 @@ TEST(BuildCommandUsageTest, ExitStatuses) {
   EXPECT_EQ(Build({"/nonexistent/scene", "-o", "/nonexistent/game"}), 1);
   TemporaryFolder root;
   WriteText(root.path / "scene" / "block0.txt", "あ\n");
-  EXPECT_EQ(Build({(root.path / "scene").string(), "-o", (root.path / "game").string(), "--font", "/no/font.ttf"}), 1);
+  EXPECT_EQ(
+      Build({(root.path / "scene").string(), "-o", (root.path / "game").string(), "--font", "/no/font.ttf"}),
+      1);
   EXPECT_FALSE(fs::exists(root.path / "game"));
 }
 

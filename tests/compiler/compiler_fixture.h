@@ -27,9 +27,12 @@ class FakeGlyphs : public scene::GlyphProvider {
       error = "the font has no glyph for this character";
       return false;
     }
-    const int advance = key.Size == scene::GlyphSize::Ruby ? 9 : key.Character < 128 ? asciiAdvance : textAdvance;
+    const int advance = key.Size == scene::GlyphSize::Ruby ? 9
+                        : key.Character < 128              ? asciiAdvance
+                                                           : textAdvance;
     const int rows = key.Size == scene::GlyphSize::Ruby ? 9 : 16;
-    glyph = SolidGlyph(static_cast<uint8_t>(advance), static_cast<uint8_t>(advance - 2), static_cast<uint8_t>(rows));
+    glyph = SolidGlyph(static_cast<uint8_t>(advance), static_cast<uint8_t>(advance - 2),
+                       static_cast<uint8_t>(rows));
     return true;
   }
   int PixelSize(scene::GlyphSize size) const override { return size == scene::GlyphSize::Ruby ? 9 : 16; }

@@ -37,13 +37,19 @@ TEST_P(ConstructTest, CompilesToItsInstructions) {
   const scene::CompiledScene compiled = fixture.Compile();
   ASSERT_TRUE(compiled.Errors.empty()) << compiled.Errors.front().Text();
   const std::vector<std::string> script = Instructions(compiled.Blocks.at(0));
-  EXPECT_TRUE(ContainsRun(script, c.expected)) << "script:\n" << Join(script) << "expected:\n" << Join(c.expected);
+  EXPECT_TRUE(ContainsRun(script, c.expected)) << "script:\n"
+                                               << Join(script) << "expected:\n"
+                                               << Join(c.expected);
 }
 
 const ConstructCase kConstructs[] = {
-    {"TextEndsItsLineAndTheBlockRests", "あい\n", {"GlyphRef 'あ'", "GlyphRef 'い'", "OpAlignLeft", "OpHalt"}},
+    {"TextEndsItsLineAndTheBlockRests",
+     "あい\n",
+     {"GlyphRef 'あ'", "GlyphRef 'い'", "OpAlignLeft", "OpHalt"}},
     {"StopEndsThePage", "あ\n[stop]\nい\n", {"GlyphRef 'あ'", "OpAlignLeft", "OpStop", "GlyphRef 'い'"}},
-    {"StopInsideALineEndsItsLineFirst", "あ[stop]い\n", {"GlyphRef 'あ'", "OpAlignLeft", "OpStop", "GlyphRef 'い'"}},
+    {"StopInsideALineEndsItsLineFirst",
+     "あ[stop]い\n",
+     {"GlyphRef 'あ'", "OpAlignLeft", "OpStop", "GlyphRef 'い'"}},
     {"FinalStopLeavesTheLastPageUp", "あ\n[stop]\n", {"OpAlignLeft", "OpHalt"}},
     {"Halt", "あ[halt]\n", {"GlyphRef 'あ'", "OpAlignLeft", "OpHalt"}},
     {"WaitCountsFromItsPage", "[wait 500]\n", {"OpResetTimer", "OpWait 500"}},
@@ -51,7 +57,9 @@ const ConstructCase kConstructs[] = {
     {"ModeNormal", "[mode normal]\n", {"OpModeNormal"}},
     {"ModeStill", "[mode still]\n", {"OpModeStill"}},
     {"ModeMemo", "[mode memo]\n", {"OpModeMemo"}},
-    {"ModeTimed", "*skip\n[click-target skip]\n[mode timed]\n", {"*skip", "OpClickTarget *skip", "OpModeTimed"}},
+    {"ModeTimed",
+     "*skip\n[click-target skip]\n[mode timed]\n",
+     {"*skip", "OpClickTarget *skip", "OpModeTimed"}},
     {"Centre", "[centre]あ\n", {"GlyphRef 'あ'", "OpAlignCentre"}},
     {"CenterSpelledTheAmericanWay", "あ[center]\n", {"GlyphRef 'あ'", "OpAlignCentre"}},
     {"Right", "[right]あ\n", {"GlyphRef 'あ'", "OpAlignRight"}},
@@ -62,13 +70,19 @@ const ConstructCase kConstructs[] = {
     {"LeadingSpacesOnlyIndentTheSource", "  [wait 1]  あ\n", {"OpWait 1", "GlyphRef 'あ'"}},
     {"Choices",
      "[choice a]右\n[choice b]左\n[stop]\n*a\nA\n*b\nB\n",
-     {"OpSetGroup 0", "OpLabel *a", "GlyphRef '右'", "OpSetGroup 0", "OpAlignLeft", "OpSetGroup 1", "OpLabel *b",
-      "GlyphRef '左'", "OpSetGroup 0", "OpAlignLeft", "OpStop", "*a"}},
-    {"ChoiceEndsAtItsClosingTag", "[choice a]右[/choice]です\n*a\n",
+     {"OpSetGroup 0", "OpLabel *a", "GlyphRef '右'", "OpSetGroup 0", "OpAlignLeft", "OpSetGroup 1",
+      "OpLabel *b", "GlyphRef '左'", "OpSetGroup 0", "OpAlignLeft", "OpStop", "*a"}},
+    {"ChoiceEndsAtItsClosingTag",
+     "[choice a]右[/choice]です\n*a\n",
      {"OpLabel *a", "GlyphRef '右'", "OpSetGroup 0", "GlyphRef 'で'"}},
-    {"Jump", "*top\nあ\n[stop]\n[jump top]\n", {"*top", "GlyphRef 'あ'", "OpAlignLeft", "OpStop", "OpJump *top"}},
-    {"GroupByHand", "[group 5]あ[/group]い\n", {"OpSetGroup 5", "GlyphRef 'あ'", "OpSetGroup 0", "GlyphRef 'い'"}},
-    {"PickNumbersGlyphsOnFromSeventeen", "[pick]あい[/pick]う[pick]え[/pick]\n",
+    {"Jump",
+     "*top\nあ\n[stop]\n[jump top]\n",
+     {"*top", "GlyphRef 'あ'", "OpAlignLeft", "OpStop", "OpJump *top"}},
+    {"GroupByHand",
+     "[group 5]あ[/group]い\n",
+     {"OpSetGroup 5", "GlyphRef 'あ'", "OpSetGroup 0", "GlyphRef 'い'"}},
+    {"PickNumbersGlyphsOnFromSeventeen",
+     "[pick]あい[/pick]う[pick]え[/pick]\n",
      {"OpSetGroup 17", "GlyphRef 'あ'", "GlyphRef 'い'", "OpSetGroup 0", "GlyphRef 'う'", "OpSetGroup 19",
       "GlyphRef 'え'"}},
     {"Delete", "[delete]消[/delete]\n", {"OpSetGroup 12", "GlyphRef '消'", "OpSetGroup 0"}},
@@ -79,11 +93,15 @@ const ConstructCase kConstructs[] = {
     {"MemoListA", "[memo-a]\n", {"OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignLeft"}},
     {"MemoListB", "[memo-b]\n", {"OpSetGroup 16", "OpMemoPageB", "OpSetGroup 0", "OpAlignLeft"}},
     {"MemoListInItsOwnGroup", "[memo-b group=0]\n", {"OpSetGroup 0", "OpMemoPageB"}},
-    {"MemoListEndsItsLine", "前[memo-a]後\n",
+    {"MemoListEndsItsLine",
+     "前[memo-a]後\n",
      {"GlyphRef '前'", "OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignLeft", "GlyphRef '後'"}},
-    {"MemoListCentred", "[centre][memo-a]\n", {"OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignCentre"}},
+    {"MemoListCentred",
+     "[centre][memo-a]\n",
+     {"OpSetGroup 15", "OpMemoPageA", "OpSetGroup 0", "OpAlignCentre"}},
     {"MemoSave", "[memo-save]\n", {"OpSaveMemos"}},
-    {"Picture", "[picture file=moon.png layer=1 x=10 y=20 step=8]\n",
+    {"Picture",
+     "[picture file=moon.png layer=1 x=10 y=20 step=8]\n",
      {"OpPicture \"moon.png\" x 10 y 20 step 8 layer 1"}},
     {"PictureNamedWithoutKey", "[picture moon.png]\n", {"OpPicture \"moon.png\" x 0 y 0 step 8 layer 0"}},
     {"Clear", "[clear layer=2 step=4]\n", {"OpPicture \"(empty picture)\" x 0 y 0 step 4 layer 2"}},
@@ -95,11 +113,13 @@ const ConstructCase kConstructs[] = {
     {"Resume", "[resume]\n", {"OpResumeBlock"}},
     {"Nop", "[nop]\n", {"OpNop"}},
     {"Ruby", "今日《きょう》は\n", {"OpRubyText 'きょう'", "OpRubyBase '今日'", "OpNop", "GlyphRef 'は'"}},
-    {"RubyGlyphByGlyphOverACompoundIsOneGroup", "東《とう》京《きょう》へ\n",
+    {"RubyGlyphByGlyphOverACompoundIsOneGroup",
+     "東《とう》京《きょう》へ\n",
      {"OpRubyText 'とうきょう'", "OpRubyBase '東京'", "OpNop", "GlyphRef 'へ'"}},
     {"RubyWithItsBaseMarked", "｜東京《とうきょう》へ\n", {"OpRubyText 'とうきょう'", "OpRubyBase '東京'"}},
     {"EscapedMarks", "[[｜｜《《\n", {"GlyphRef '['", "GlyphRef '｜'", "GlyphRef '《'"}},
-    {"BlankLineBetweenText", "あ\n\nい\n",
+    {"BlankLineBetweenText",
+     "あ\n\nい\n",
      {"GlyphRef 'あ'", "OpAlignLeft", "GlyphRef '　'", "OpAlignLeft", "GlyphRef 'い'"}},
     {"BlankLineAtAPageStartIsDropped", "あ\n[stop]\n\nい\n", {"OpStop", "GlyphRef 'い'"}},
     {"CommentLinesAreSkipped", "; a note\nあ\n", {"GlyphRef 'あ'", "OpAlignLeft", "OpHalt"}},
@@ -111,11 +131,13 @@ INSTANTIATE_TEST_SUITE_P(Scene, ConstructTest, ::testing::ValuesIn(kConstructs),
 TEST(ConstructTest, EveryOpcodeOfTheScriptCanBeWritten) {
   // One source using every construct: its listing names every opcode.
   SceneFixture fixture;
-  fixture.Block(0,
-                "*start\n[click-target start]\n[mode timed][mode still][mode memo][mode normal]\n"
-                "[left]あ い\n[justify]う\n[centre]え\n[right]お\n漢《かん》\n[stop]\n"
-                "[wait 5][reset-timer][layer-limit 9][picture moon.png][play 3][loop 3][memo-save][nop]\n"
-                "[choice start]か\n[group 3]き\n[memo-a]\n[memo-b]\n[stop]\n[jump start]\n[halt]\n[resume]\n[block 1]\n")
+  fixture
+      .Block(0,
+             "*start\n[click-target start]\n[mode timed][mode still][mode memo][mode normal]\n"
+             "[left]あ い\n[justify]う\n[centre]え\n[right]お\n漢《かん》\n[stop]\n"
+             "[wait 5][reset-timer][layer-limit 9][picture moon.png][play 3][loop 3][memo-save][nop]\n"
+             "[choice start]か\n[group 3]き\n[memo-a]\n[memo-b]\n[stop]\n[jump "
+             "start]\n[halt]\n[resume]\n[block 1]\n")
       .Block(1, "一\n")
       .Track(3);
   fixture.pictures.files["moon.png"] = SolidPicture(4, 4);
@@ -123,11 +145,12 @@ TEST(ConstructTest, EveryOpcodeOfTheScriptCanBeWritten) {
   ASSERT_TRUE(compiled.Errors.empty()) << compiled.Errors.front().Text();
   const std::string listing = ListBlock(compiled.Blocks.at(0));
   for (const char* name :
-       {"OpHalt", "OpAlignLeft", "OpAlignJustify", "OpSkipData", "OpSkipGlyph", "OpPicture", "OpLayerLimit", "OpSpace",
-        "OpStop", "OpWait", "OpLabel", "OpJump", "OpSetGroup", "OpPlayTrack", "OpResetTimer", "OpLoopTrack",
-        "OpClickTarget", "OpAlignCentre", "OpAlignRight", "OpRubyBase", "OpNop", "OpModeTimed", "OpModeStill",
-        "OpModeMemo", "OpModeNormal", "OpChangeBlock", "OpResumeBlock", "OpSaveMemos", "OpRubyText", "OpMemoPageA",
-        "OpMemoPageB", "GlyphRef"}) {
+       {"OpHalt",       "OpAlignLeft",   "OpAlignJustify", "OpSkipData",  "OpSkipGlyph",   "OpPicture",
+        "OpLayerLimit", "OpSpace",       "OpStop",         "OpWait",      "OpLabel",       "OpJump",
+        "OpSetGroup",   "OpPlayTrack",   "OpResetTimer",   "OpLoopTrack", "OpClickTarget", "OpAlignCentre",
+        "OpAlignRight", "OpRubyBase",    "OpNop",          "OpModeTimed", "OpModeStill",   "OpModeMemo",
+        "OpModeNormal", "OpChangeBlock", "OpResumeBlock",  "OpSaveMemos", "OpRubyText",    "OpMemoPageA",
+        "OpMemoPageB",  "GlyphRef"}) {
     EXPECT_NE(listing.find(name), std::string::npos) << name;
   }
 }
@@ -159,8 +182,7 @@ TEST(ConstructTest, ChoicesOnEachPageCountFromOne) {
 }
 
 TEST(ConstructTest, PickNumbersFollowThePageThroughAJump) {
-  const std::vector<std::string> script =
-      CompileScript("[pick]あい\n[jump more]\n*more\n[pick]う\n[stop]\n");
+  const std::vector<std::string> script = CompileScript("[pick]あい\n[jump more]\n*more\n[pick]う\n[stop]\n");
   const std::vector<std::string> expected = {"*more", "OpSetGroup 19", "GlyphRef 'う'"};
   EXPECT_TRUE(ContainsRun(script, expected)) << Join(script);
 }

@@ -1,11 +1,11 @@
 // Glyphs drawn from the installed Japanese font.
 
+#include "tools/compiler/glyph_rasteriser.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "tools/compiler/glyph_rasteriser.h"
 
 namespace washi::scene {
 namespace {
@@ -45,7 +45,8 @@ TEST_F(GlyphRasteriserTest, GlyphsOfALineShareABaseline) {
   // Letters that sit on the baseline end their ink on the same row; a
   // descender goes below it; the full stop sits low in the em box.
   const int baseline = InkBottom(Draw(U'H'));
-  for (char32_t letter : {U'x', U'n', U'1', U'E'}) EXPECT_EQ(InkBottom(Draw(letter)), baseline) << char(letter);
+  for (char32_t letter : {U'x', U'n', U'1', U'E'})
+    EXPECT_EQ(InkBottom(Draw(letter)), baseline) << char(letter);
   EXPECT_GT(InkBottom(Draw(U'g')), baseline);
   EXPECT_GT(Draw(U'。').VerticalOffset / 2, 8);
   EXPECT_LE(Draw(U'漢').VerticalOffset / 2, 2);

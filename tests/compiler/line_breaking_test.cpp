@@ -46,8 +46,8 @@ class PlayedPage {
     for (int i = 0; i < render.RunCount; ++i) {
       const GlyphRun& run = render.GlyphRunList[i];
       const auto it = names_.find(run.Bitmap - 3);
-      glyphs.push_back({it == names_.end() ? "?" : it->second.first, it == names_.end() ? 0 : it->second.second,
-                        run.X, run.Y});
+      glyphs.push_back({it == names_.end() ? "?" : it->second.first,
+                        it == names_.end() ? 0 : it->second.second, run.X, run.Y});
     }
   }
 
@@ -95,7 +95,8 @@ std::vector<std::string> Words(const std::string& text) {
 
 TEST(LineBreakingTest, LatinWordsAreNeverSplitAcrossLines) {
   const std::string sentence =
-      "Paper remembers what was written on it long after the ink has dried, and washi remembers longest of all: "
+      "Paper remembers what was written on it long after the ink has dried, and washi remembers longest of "
+      "all: "
       "a sheet can outlast the house it was made in.";
   const PlayedPage page(sentence + "\n");
   ASSERT_TRUE(page.error.empty()) << page.error;
@@ -106,7 +107,8 @@ TEST(LineBreakingTest, LatinWordsAreNeverSplitAcrossLines) {
   size_t next = 0;
   for (const std::string& line : lines) {
     std::string rest = line;
-    while (!rest.empty() && next < words.size() && rest.starts_with(words[next])) rest.erase(0, words[next++].size());
+    while (!rest.empty() && next < words.size() && rest.starts_with(words[next]))
+      rest.erase(0, words[next++].size());
     EXPECT_TRUE(rest.empty()) << "a word is split at the end of line \"" << line << "\"";
   }
   EXPECT_EQ(next, words.size());
@@ -146,7 +148,8 @@ TEST(LineBreakingTest, EveryGlyphOfAPageIsShown) {
 TEST(LineBreakingTest, EachRubyIsDrawnOverItsOwnBase) {
   // Several ruby groups close together: the player keeps one pair of ruby
   // lists, so each must be on a line of its own by the time it is placed.
-  const PlayedPage page("朝《あさ》と昼《ひる》と夜《よる》。春《はる》の夏《なつ》の秋《あき》の冬《ふゆ》。\n");
+  const PlayedPage page(
+      "朝《あさ》と昼《ひる》と夜《よる》。春《はる》の夏《なつ》の秋《あき》の冬《ふゆ》。\n");
   ASSERT_TRUE(page.error.empty()) << page.error;
   const std::map<std::string, std::string> reading = {{"朝", "あ"}, {"昼", "ひ"}, {"夜", "よ"}, {"春", "は"},
                                                       {"夏", "な"}, {"秋", "あ"}, {"冬", "ふ"}};
@@ -184,7 +187,8 @@ TEST(LineBreakingTest, CentredParagraphsAreCentredOnEveryLine) {
   for (const auto& [y, span] : extent) {
     const int left = span.first - 144;
     const int right = 592 - span.second;
-    EXPECT_LE(std::abs(left - right), 4) << "line at y " << y << " runs from " << span.first << " to " << span.second;
+    EXPECT_LE(std::abs(left - right), 4)
+        << "line at y " << y << " runs from " << span.first << " to " << span.second;
   }
 }
 

@@ -16,13 +16,27 @@ std::string Spell(const std::vector<Statement>& statements) {
   std::string out;
   for (const Statement& s : statements) {
     switch (s.Kind) {
-      case StatementKind::Character: out += EncodeUtf8(s.Character); break;
-      case StatementKind::Space: out += "_"; break;
-      case StatementKind::Ruby: out += "{" + EncodeUtf8(s.Base) + "|" + EncodeUtf8(s.Reading) + "}"; break;
-      case StatementKind::LineEnd: out += "/"; break;
-      case StatementKind::BlankLine: out += "~"; break;
-      case StatementKind::Label: out += "*" + s.Label; break;
-      case StatementKind::Command: out += "[" + s.Cmd.Name + "]"; break;
+      case StatementKind::Character:
+        out += EncodeUtf8(s.Character);
+        break;
+      case StatementKind::Space:
+        out += "_";
+        break;
+      case StatementKind::Ruby:
+        out += "{" + EncodeUtf8(s.Base) + "|" + EncodeUtf8(s.Reading) + "}";
+        break;
+      case StatementKind::LineEnd:
+        out += "/";
+        break;
+      case StatementKind::BlankLine:
+        out += "~";
+        break;
+      case StatementKind::Label:
+        out += "*" + s.Label;
+        break;
+      case StatementKind::Command:
+        out += "[" + s.Cmd.Name + "]";
+        break;
     }
   }
   return out;
@@ -66,19 +80,17 @@ TEST_P(LineStructureTest, Spells) {
   EXPECT_EQ(Spell(parsed.Statements), GetParam().spelled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineStructureTest,
-    ::testing::Values(
-        // Each line of text is a paragraph; an empty line is a blank line.
-        ParseCase{"あ\nい\n\nう", "あ/い/~う/"},
-        // A line of commands makes no line of text, and its spaces only separate them.
-        ParseCase{"[wait 1] [stop]\nあ", "[wait][stop]あ/"},
-        // Spaces inside text are kept; at the ends of a line they are not.
-        ParseCase{"  a b  ", "a_b/"},
-        ParseCase{"[space 2]", "__/"},
-        // Comments and labels.
-        ParseCase{"; note\n*garden\nあ", "*gardenあ/"},
-        ParseCase{"\xEF\xBB\xBFあ\r\nい\r\n", "あ/い/"}));
+INSTANTIATE_TEST_SUITE_P(Lines, LineStructureTest,
+                         ::testing::Values(
+                             // Each line of text is a paragraph; an empty line is a blank line.
+                             ParseCase{"あ\nい\n\nう", "あ/い/~う/"},
+                             // A line of commands makes no line of text, and its spaces only separate them.
+                             ParseCase{"[wait 1] [stop]\nあ", "[wait][stop]あ/"},
+                             // Spaces inside text are kept; at the ends of a line they are not.
+                             ParseCase{"  a b  ", "a_b/"}, ParseCase{"[space 2]", "__/"},
+                             // Comments and labels.
+                             ParseCase{"; note\n*garden\nあ", "*gardenあ/"},
+                             ParseCase{"\xEF\xBB\xBFあ\r\nい\r\n", "あ/い/"}));
 
 TEST(ParserTest, PositionsCountCharactersNotBytes) {
   const ParsedSource parsed = ParseSceneSource("ああ[stop]\n\tい");
@@ -132,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{U'っ', MayNotStartLine}, BreakCase{U'ャ', MayNotStartLine},
                       BreakCase{U'ー', MayNotStartLine}, BreakCase{U'々', MayNotStartLine},
                       BreakCase{U'ゝ', MayNotStartLine}, BreakCase{U'.', MayNotStartLine},
-                      BreakCase{U'「', MayNotEndLine}, BreakCase{U'『', MayNotEndLine}, BreakCase{U'（', MayNotEndLine},
-                      BreakCase{U'(', MayNotEndLine}, BreakCase{U'あ', 0}, BreakCase{U'漢', 0}, BreakCase{U'a', 0}));
+                      BreakCase{U'「', MayNotEndLine}, BreakCase{U'『', MayNotEndLine},
+                      BreakCase{U'（', MayNotEndLine}, BreakCase{U'(', MayNotEndLine}, BreakCase{U'あ', 0},
+                      BreakCase{U'漢', 0}, BreakCase{U'a', 0}));
 
 }  // namespace
 }  // namespace washi::scene

@@ -93,7 +93,9 @@ Comparison Compare(const RgbaImage& image, const std::vector<uint8_t>& page, int
 // a pixel may land 4 levels off from the nearest step and 1 more from the
 // roundings. Ink beyond the last step (248 taken as 247) cannot get darker
 // than grey 8, so the darkest pixels may be 8 (+1) off.
-int AllowedForFewColours(int ink) { return ink > 251 ? 9 : 5; }
+int AllowedForFewColours(int ink) {
+  return ink > 251 ? 9 : 5;
+}
 
 TEST(PictureTest, AFewColouredImageComesBackWithinTheInkSteps) {
   // Transparent ground, a red disc, a grey ramp, a half-transparent blue bar
@@ -103,8 +105,9 @@ TEST(PictureTest, AFewColouredImageComesBackWithinTheInkSteps) {
     const int dy = y - 30;
     if (y == 5 || x == 90) return {0, 0, 0, 255};
     if (dx * dx + dy * dy < 400) return {220, 30, 40, 255};
-    if (y >= 50 && y < 58) return {static_cast<uint8_t>(x / 4 * 10), static_cast<uint8_t>(x / 4 * 10),
-                                   static_cast<uint8_t>(x / 4 * 10), 255};
+    if (y >= 50 && y < 58)
+      return {static_cast<uint8_t>(x / 4 * 10), static_cast<uint8_t>(x / 4 * 10),
+              static_cast<uint8_t>(x / 4 * 10), 255};
     if (x >= 60 && x < 80) return {20, 60, 200, 128};
     return {255, 255, 255, 0};
   });
@@ -123,8 +126,8 @@ TEST(PictureTest, AFewColouredImageComesBackWithinTheInkSteps) {
 TEST(PictureTest, AManyColouredImageIsReducedToSixtyThreeInks) {
   // A smooth wash over two hues: far more than 63 colours.
   const RgbaImage image = MakeImage(200, 120, [](int x, int y) -> std::array<uint8_t, 4> {
-    return {static_cast<uint8_t>(255 - x), static_cast<uint8_t>(255 - y * 2), static_cast<uint8_t>(200 - x / 2 + y / 3),
-            255};
+    return {static_cast<uint8_t>(255 - x), static_cast<uint8_t>(255 - y * 2),
+            static_cast<uint8_t>(200 - x / 2 + y / 3), 255};
   });
   PictureSpec picture;
   std::string error;
@@ -145,7 +148,8 @@ TEST(PictureTest, AManyColouredImageIsReducedToSixtyThreeInks) {
 TEST(PictureTest, RunCodesDecodeBackThroughThePlayer) {
   // One row of colour indices with runs of every length that needs its own code.
   std::vector<uint8_t> indices;
-  for (int length : {1, 2, 3, 4, 5, 256, 257, 300}) indices.insert(indices.end(), static_cast<size_t>(length), 0);
+  for (int length : {1, 2, 3, 4, 5, 256, 257, 300})
+    indices.insert(indices.end(), static_cast<size_t>(length), 0);
   for (int length : {1, 4, 5, 9}) indices.insert(indices.end(), static_cast<size_t>(length), 7);
   indices.insert(indices.end(), {1, 0, 2, 0, 0, 3});
   PictureSpec picture;
@@ -201,12 +205,13 @@ TEST_P(PictureLimitTest, IsRefusedWithItsReason) {
   EXPECT_NE(error.find(c.message), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, PictureLimitTest,
-    ::testing::Values(LimitCase{"TooWide", 641, 4, false, "is 641 x 4 pixels; the page holds at most 640 x 352"},
-                      LimitCase{"TooTall", 4, 353, false, "is 4 x 353 pixels"},
-                      LimitCase{"TooManyCodes", 640, 352, true, "bytes of run codes; the player holds 131072"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, PictureLimitTest,
+                         ::testing::Values(LimitCase{"TooWide", 641, 4, false,
+                                                     "is 641 x 4 pixels; the page holds at most 640 x 352"},
+                                           LimitCase{"TooTall", 4, 353, false, "is 4 x 353 pixels"},
+                                           LimitCase{"TooManyCodes", 640, 352, true,
+                                                     "bytes of run codes; the player holds 131072"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PictureTest, ScenePicturesStayInsideTheSceneFolder) {
   ScenePictureFiles pictures(fs::temp_directory_path().string());

@@ -22,13 +22,16 @@ std::string DemoSource(const std::string& name) {
   return text.str();
 }
 
-int LineCount(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int LineCount(const std::string& text) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Compiles `text` as block 2 of the demo scene and checks the outcome.
 void CompileGarbled(const std::string& text) {
   SceneFixture fixture;
   fixture.Block(0, "あ\n").Block(1, "い\n").Block(2, text).Track(1).Track(2).Track(3);
-  for (const char* name : {"art/night.png", "art/moon.png", "art/sky-lanterns-few.png", "art/sky-lanterns-many.png"}) {
+  for (const char* name :
+       {"art/night.png", "art/moon.png", "art/sky-lanterns-few.png", "art/sky-lanterns-many.png"}) {
     fixture.pictures.files[name] = SolidPicture(40, 20);
   }
   const scene::CompiledScene compiled = fixture.Compile();
@@ -50,7 +53,8 @@ TEST(SourceRobustnessTest, TheDemoSourceCompilesAsIs) {
   ASSERT_FALSE(text.empty());
   SceneFixture fixture;
   fixture.Block(0, "あ\n").Block(1, "い\n").Block(2, text).Track(1).Track(2).Track(3);
-  for (const char* name : {"art/night.png", "art/moon.png", "art/sky-lanterns-few.png", "art/sky-lanterns-many.png"}) {
+  for (const char* name :
+       {"art/night.png", "art/moon.png", "art/sky-lanterns-few.png", "art/sky-lanterns-many.png"}) {
     fixture.pictures.files[name] = SolidPicture(40, 20);
   }
   const std::vector<std::string> errors = fixture.Errors();
@@ -65,9 +69,30 @@ TEST(SourceRobustnessTest, EveryCutOfASourceIsHandled) {
 TEST(SourceRobustnessTest, GarbledSourcesAreHandled) {
   const std::string text = DemoSource("block2.txt");
   // Pieces that the notation gives meaning to, and bytes that are not text.
-  const std::vector<std::string> pieces = {"[", "]", "《", "》", "｜", "*", ";", "\n", " ", "[stop]", "[jump write]",
-                                           "[choice done]", "[pick]", "[/pick]", "\"", "=", "\xff", "\xe3\x81",
-                                           "[space 256]", "[block 2]", "[mode timed]", "漢字《", "\t", "\r"};
+  const std::vector<std::string> pieces = {"[",
+                                           "]",
+                                           "《",
+                                           "》",
+                                           "｜",
+                                           "*",
+                                           ";",
+                                           "\n",
+                                           " ",
+                                           "[stop]",
+                                           "[jump write]",
+                                           "[choice done]",
+                                           "[pick]",
+                                           "[/pick]",
+                                           "\"",
+                                           "=",
+                                           "\xff",
+                                           "\xe3\x81",
+                                           "[space 256]",
+                                           "[block 2]",
+                                           "[mode timed]",
+                                           "漢字《",
+                                           "\t",
+                                           "\r"};
   std::mt19937 random(20240601);
   for (int round = 0; round < 150; ++round) {
     std::string garbled = text;
@@ -75,8 +100,12 @@ TEST(SourceRobustnessTest, GarbledSourcesAreHandled) {
     for (int edit = 0; edit < edits; ++edit) {
       const size_t at = random() % (garbled.size() + 1);
       switch (random() % 3) {
-        case 0: garbled.insert(at, pieces[random() % pieces.size()]); break;
-        case 1: garbled.erase(at, random() % 8); break;
+        case 0:
+          garbled.insert(at, pieces[random() % pieces.size()]);
+          break;
+        case 1:
+          garbled.erase(at, random() % 8);
+          break;
         default:
           if (at < garbled.size()) garbled[at] = static_cast<char>(random() % 256);
           break;

@@ -67,16 +67,19 @@ class DemoReader {
   // Adds lines to the events file.
   void Events(const std::string& lines) { events_ += lines + "\n"; }
   void Turns(int count) { Events("turns " + std::to_string(count)); }
-  void ClickAt(int x, int y) { Events("pointer " + std::to_string(x) + " " + std::to_string(y) + "\npress left"); }
+  void ClickAt(int x, int y) {
+    Events("pointer " + std::to_string(x) + " " + std::to_string(y) + "\npress left");
+  }
 
   // Runs everything so far; snaps and dumps land in the run's own folder.
   void Run(const std::string& name) {
     out_ = work_ / name;
     const fs::path events = work_ / (name + ".events");
     std::ofstream(events) << events_;
-    const std::string command = std::string("'") + WASHI_EXECUTABLE + "' render '" + WASHI_DEMO_GAME_DIR + "' --out '" +
-                                out_.string() + "' --events '" + events.string() + "' --save-dir '" +
-                                saveDir_.string() + "' > '" + (work_ / (name + ".log")).string() + "' 2>&1";
+    const std::string command = std::string("'") + WASHI_EXECUTABLE + "' render '" + WASHI_DEMO_GAME_DIR +
+                                "' --out '" + out_.string() + "' --events '" + events.string() +
+                                "' --save-dir '" + saveDir_.string() + "' > '" +
+                                (work_ / (name + ".log")).string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_EQ(status, 0) << "washi render failed:\n" << ReadText(work_ / (name + ".log"));
   }
@@ -134,7 +137,8 @@ class DemoReader {
   // The hit point of the first laid-out glyph of a group.
   std::pair<int, int> HitPointOfGroup(const JsonValue& dump, int group) const {
     for (const JsonValue& item : dump["LayoutItems"].items) {
-      if (item["Kind"].Int() == 0 && item["Group"].Int() == group) return {item["HitX"].Int(), item["HitY"].Int()};
+      if (item["Kind"].Int() == 0 && item["Group"].Int() == group)
+        return {item["HitX"].Int(), item["HitY"].Int()};
     }
     ADD_FAILURE() << "no glyph of group " << group << " on the page";
     return {0, 0};
@@ -152,12 +156,13 @@ class DemoReader {
 
   // Character and pixel size of each glyph record of a demo block.
   std::map<uint32_t, std::pair<std::string, int>> Legend(int block) const {
-    const std::string bytes = ReadText(fs::path(WASHI_DEMO_GAME_DIR) / "Block" /
-                                       ("DIV" + std::to_string(block >> 4)) / ("Block" + std::to_string(block) + ".dat"));
+    const std::string bytes =
+        ReadText(fs::path(WASHI_DEMO_GAME_DIR) / "Block" / ("DIV" + std::to_string(block >> 4)) /
+                 ("Block" + std::to_string(block) + ".dat"));
     std::map<uint32_t, std::pair<std::string, int>> names;
     if (bytes.size() < 4) return names;
-    const size_t length = (size_t{static_cast<uint8_t>(bytes[1])} << 16) | (size_t{static_cast<uint8_t>(bytes[2])} << 8) |
-                          static_cast<uint8_t>(bytes[3]);
+    const size_t length = (size_t{static_cast<uint8_t>(bytes[1])} << 16) |
+                          (size_t{static_cast<uint8_t>(bytes[2])} << 8) | static_cast<uint8_t>(bytes[3]);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto entries = ReadBlockLegend(std::span(data + 4, std::min(bytes.size() - 4, length - 3)));
     if (!entries) return names;

@@ -45,7 +45,9 @@ bool ShowsCaret(const Frame& frame, int x, int y) {
   return pixel[0] == 0 && pixel[1] == 64 && pixel[2] == 32;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(DemoTest, TheTitlePageFadesInWithItsPictures) {
   DemoReader reader;
@@ -174,7 +176,8 @@ TEST(DemoTest, ReadingFromTheFirstPageToARestart) {
   EXPECT_EQ(caretY, listed->y);
   const Frame pickedA = reader.Snap("picked-a.ppm");
   const Frame pickedB = reader.Snap("picked-b.ppm");
-  EXPECT_NE(ShowsCaret(pickedA, caretX, caretY), ShowsCaret(pickedB, caretX, caretY)) << "the caret does not blink";
+  EXPECT_NE(ShowsCaret(pickedA, caretX, caretY), ShowsCaret(pickedB, caretX, caretY))
+      << "the caret does not blink";
   // The listed memo is the glyph that was picked (月, under the pointer and
   // so at full strength); another full-strength glyph (the 上 of 上の灯り)
   // shows how different a wrong one would look.

@@ -45,9 +45,11 @@ class Assembler {
     if (bytes.size() > BlockSizeLimit) {
       size_t pictureBytes = 0;
       for (const PictureSpec& picture : assets_.Pictures) pictureBytes += PictureRecordBytes(picture).size();
-      errors.push_back({{1, 1}, "this block is " + std::to_string(bytes.size()) + " bytes, over the player's limit of " +
-                                    std::to_string(BlockSizeLimit) + " (its pictures take " +
-                                    std::to_string(pictureBytes) + "); move some pages to another block"});
+      errors.push_back({{1, 1},
+                        "this block is " + std::to_string(bytes.size()) +
+                            " bytes, over the player's limit of " + std::to_string(BlockSizeLimit) +
+                            " (its pictures take " + std::to_string(pictureBytes) +
+                            "); move some pages to another block"});
     }
     return bytes;
   }
@@ -77,7 +79,8 @@ class Assembler {
       LegendEntry entry;
       entry.Tag = 'G';
       entry.Target = label;
-      entry.Size = static_cast<uint8_t>(key.Size == GlyphSize::Text ? assets_.TextPixelSize : assets_.RubyPixelSize);
+      entry.Size =
+          static_cast<uint8_t>(key.Size == GlyphSize::Text ? assets_.TextPixelSize : assets_.RubyPixelSize);
       entry.Text = EncodeUtf8(key.Character);
       entries.push_back(entry);
     }
@@ -104,7 +107,8 @@ class Assembler {
       Write(code[i]);
       // A glyph list runs on over every GlyphRef that follows it, so a glyph
       // right after a ruby group needs a separating step.
-      if (code[i].Kind == InstructionKind::Ruby && i + 1 < code.size() && code[i + 1].Kind == InstructionKind::Glyph) {
+      if (code[i].Kind == InstructionKind::Ruby && i + 1 < code.size() &&
+          code[i + 1].Kind == InstructionKind::Glyph) {
         writer_.Op(OpNop);
       }
     }
@@ -169,9 +173,9 @@ class Assembler {
         writer_.ClickTarget(labels_[static_cast<size_t>(instruction.Label)]);
         return;
       case InstructionKind::Picture:
-        writer_.ShowPicture(pictures_[static_cast<size_t>(instruction.PictureIndex)], static_cast<uint16_t>(instruction.X),
-                            static_cast<uint16_t>(instruction.Y), static_cast<uint8_t>(instruction.Step),
-                            static_cast<uint8_t>(instruction.Layer));
+        writer_.ShowPicture(pictures_[static_cast<size_t>(instruction.PictureIndex)],
+                            static_cast<uint16_t>(instruction.X), static_cast<uint16_t>(instruction.Y),
+                            static_cast<uint8_t>(instruction.Step), static_cast<uint8_t>(instruction.Layer));
         return;
     }
   }

@@ -17,9 +17,9 @@ namespace washi::scene {
 inline constexpr uint32_t BlockSizeLimit = 1310720;
 
 struct BlockAssets {
-  std::map<GlyphKey, GlyphSpec> Glyphs;   // every glyph the program uses
-  std::vector<PictureSpec> Pictures;      // by PictureIndex
-  int TextPixelSize = 16;                 // recorded in the legend
+  std::map<GlyphKey, GlyphSpec> Glyphs;  // every glyph the program uses
+  std::vector<PictureSpec> Pictures;     // by PictureIndex
+  int TextPixelSize = 16;                // recorded in the legend
   int RubyPixelSize = 9;
 };
 

@@ -17,22 +17,32 @@ namespace {
 
 std::string SpanName(SpanKind kind) {
   switch (kind) {
-    case SpanKind::Choice: return "choice";
-    case SpanKind::Group: return "group";
-    case SpanKind::Pick: return "pick";
-    case SpanKind::Delete: return "delete";
-    case SpanKind::PageA: return "page-a";
-    case SpanKind::PageB: return "page-b";
+    case SpanKind::Choice:
+      return "choice";
+    case SpanKind::Group:
+      return "group";
+    case SpanKind::Pick:
+      return "pick";
+    case SpanKind::Delete:
+      return "delete";
+    case SpanKind::PageA:
+      return "page-a";
+    case SpanKind::PageB:
+      return "page-b";
   }
   return "";
 }
 
 uint8_t ModeOpcode(ModeName mode) {
   switch (mode) {
-    case ModeName::Normal: return OpModeNormal;
-    case ModeName::Still: return OpModeStill;
-    case ModeName::Memo: return OpModeMemo;
-    case ModeName::Timed: return OpModeTimed;
+    case ModeName::Normal:
+      return OpModeNormal;
+    case ModeName::Still:
+      return OpModeStill;
+    case ModeName::Memo:
+      return OpModeMemo;
+    case ModeName::Timed:
+      return OpModeTimed;
   }
   return OpModeNormal;
 }
@@ -47,7 +57,8 @@ class Lowering {
     while (index < statements.size()) {
       // One source line at a time: its alignment command may stand anywhere on it.
       size_t end = index;
-      while (end < statements.size() && statements[end].Position.Line == statements[index].Position.Line) ++end;
+      while (end < statements.size() && statements[end].Position.Line == statements[index].Position.Line)
+        ++end;
       LowerLine(statements, index, end);
       index = end;
     }
@@ -63,7 +74,9 @@ class Lowering {
     int glyphs;
   };
 
-  void Fail(SourcePosition position, std::string message) { errors_.push_back({position, std::move(message)}); }
+  void Fail(SourcePosition position, std::string message) {
+    errors_.push_back({position, std::move(message)});
+  }
 
   Instruction& Emit(InstructionKind kind, SourcePosition position) {
     Instruction instruction;
@@ -73,7 +86,9 @@ class Lowering {
     return program_.Code.back();
   }
 
-  void EmitOpcode(uint8_t opcode, SourcePosition position) { Emit(InstructionKind::Opcode, position).Opcode = opcode; }
+  void EmitOpcode(uint8_t opcode, SourcePosition position) {
+    Emit(InstructionKind::Opcode, position).Opcode = opcode;
+  }
 
   void DefineLabels(const std::vector<Statement>& statements) {
     for (const Statement& statement : statements) {
@@ -92,7 +107,8 @@ class Lowering {
   std::optional<int> FindLabel(const Command& command, SourcePosition position) {
     const auto it = labels_.find(command.Label);
     if (it == labels_.end()) {
-      Fail(position, "[" + command.Name + "] names the label *" + command.Label + ", which this block does not define");
+      Fail(position,
+           "[" + command.Name + "] names the label *" + command.Label + ", which this block does not define");
       return std::nullopt;
     }
     return it->second;
@@ -107,17 +123,21 @@ class Lowering {
     for (size_t i = begin; i < end; ++i) {
       const Statement& statement = statements[i];
       if (statement.Kind == StatementKind::LineEnd) hasText = true;
+      if (statement.Kind == StatementKind::Command && statement.Cmd.Kind == CommandKind::MemoList)
+        hasText = true;
       if (statement.Kind != StatementKind::Command || statement.Cmd.Kind != CommandKind::Align) continue;
       if (alignment && *alignment != statement.Cmd.Align) {
-        Fail(statement.Position, "a line can have only one alignment; [" + statement.Cmd.Name + "] contradicts the one before");
+        Fail(statement.Position,
+             "a line can have only one alignment; [" + statement.Cmd.Name + "] contradicts the one before");
       }
       alignment = statement.Cmd.Align;
       alignmentAt = statement.Position;
       alignmentName = statement.Cmd.Name;
     }
     if (alignment && !hasText) {
-      Fail(*alignmentAt, "[" + alignmentName +
-                             "] aligns the line it stands on, and this line has no text; put it on the line of text");
+      Fail(*alignmentAt,
+           "[" + alignmentName +
+               "] aligns the line it stands on, and this line has no text; put it on the line of text");
     }
     lineAlignment_ = alignment ? static_cast<int>(*alignment) : -1;
     lineHasItems_ = false;
@@ -261,7 +281,8 @@ class Lowering {
       case CommandKind::Mode:
         if (command.Mode == ModeName::Timed && !clickTargetSeen_) {
           Fail(position,
-               "[mode timed] needs a [click-target label] earlier in this block: a click on a timed page goes there");
+               "[mode timed] needs a [click-target label] earlier in this block: a click on a timed page "
+               "goes there");
         }
         mode_ = command.Mode;
         EmitOpcode(ModeOpcode(command.Mode), position);
@@ -277,7 +298,8 @@ class Lowering {
         }
         return;
       case CommandKind::ClickTarget:
-        if (const auto label = FindLabel(command, position)) Emit(InstructionKind::ClickTarget, position).Label = *label;
+        if (const auto label = FindLabel(command, position))
+          Emit(InstructionKind::ClickTarget, position).Label = *label;
         clickTargetSeen_ = true;
         return;
       case CommandKind::SpanStart:
@@ -296,7 +318,8 @@ class Lowering {
         BeforeText();
         Instruction& list = Emit(InstructionKind::MemoList, position);
         list.Number = command.Number;
-        list.Group = command.MemoGroup >= 0 ? command.MemoGroup : (command.Number == 0 ? PageALitGroup : PageBLitGroup);
+        list.Group = command.MemoGroup >= 0 ? command.MemoGroup
+                                            : (command.Number == 0 ? PageALitGroup : PageBLitGroup);
         // The listing ends its line: how wide it is depends on the reader.
         EndLine(position);
         return;
@@ -307,7 +330,8 @@ class Lowering {
       case CommandKind::Picture:
       case CommandKind::ClearLayer: {
         Instruction& picture = Emit(InstructionKind::Picture, position);
-        picture.PictureIndex = PictureIndex(command.Kind == CommandKind::Picture ? command.File : "", position);
+        picture.PictureIndex =
+            PictureIndex(command.Kind == CommandKind::Picture ? command.File : "", position);
         picture.X = command.X;
         picture.Y = command.Y;
         picture.Step = command.Step;
@@ -329,7 +353,8 @@ class Lowering {
       case CommandKind::ResumeBlock:
         if (mode_ == ModeName::Timed) {
           Fail(position, "[" + command.Name +
-                             "] in timed mode: the click target belongs to this block; change the mode before leaving it");
+                             "] in timed mode: the click target belongs to this block; change the mode "
+                             "before leaving it");
         }
         BreakBefore(position);
         if (command.Kind == CommandKind::ChangeBlock) {

@@ -39,7 +39,7 @@ inline constexpr int ChoiceLimit = 9;
 
 enum class InstructionKind : uint8_t {
   // Layout items.
-  Glyph,     // Character at text size
+  Glyph,  // Character at text size
   Space,
   Ruby,      // Base and Reading
   MemoList,  // Number: 0 page A, 1 page B; Group: the listed glyphs' group
@@ -47,16 +47,16 @@ enum class InstructionKind : uint8_t {
   LineBreak,  // the end of a line of text; Number: its Alignment, or -1 for flowing text
   Align,      // an alignment step (Opcode)
   // Everything else.
-  Opcode,      // an instruction without operands (Opcode)
-  OpcodeByte,  // Opcode with the byte Number
-  Wait,        // Number milliseconds, counted from this point
-  SetGroup,    // Number
-  PickGroup,   // the first group of a [pick] span of Count glyphs; Number set by the page analysis
-  Choice,      // Label; Number (its place among the page's choices) set by the page analysis
-  Bind,        // Label is defined here
-  Jump,        // Label
-  ClickTarget, // Label
-  Picture,     // PictureIndex at X, Y with Step on Layer
+  Opcode,       // an instruction without operands (Opcode)
+  OpcodeByte,   // Opcode with the byte Number
+  Wait,         // Number milliseconds, counted from this point
+  SetGroup,     // Number
+  PickGroup,    // the first group of a [pick] span of Count glyphs; Number set by the page analysis
+  Choice,       // Label; Number (its place among the page's choices) set by the page analysis
+  Bind,         // Label is defined here
+  Jump,         // Label
+  ClickTarget,  // Label
+  Picture,      // PictureIndex at X, Y with Step on Layer
 };
 
 // A line the player lays out after an instruction: how tall its glyphs are
@@ -87,7 +87,7 @@ struct Instruction {
 };
 
 struct PictureUse {
-  std::string File;  // empty: the empty picture of [clear]
+  std::string File;         // empty: the empty picture of [clear]
   SourcePosition Position;  // first use
 };
 

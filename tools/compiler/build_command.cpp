@@ -58,7 +58,8 @@ int ParseOptions(std::span<char*> args, BuildOptions& options) {
     }
   }
   if (options.scene.empty() || options.game.empty()) {
-    std::fprintf(stderr, "washi build: %s\n%s", options.scene.empty() ? "no scene folder" : "no -o GAME_DIR", kUsage);
+    std::fprintf(stderr, "washi build: %s\n%s", options.scene.empty() ? "no scene folder" : "no -o GAME_DIR",
+                 kUsage);
     return 2;
   }
   return 0;
@@ -93,7 +94,8 @@ int RunBuildCommand(std::span<char*> args) {
   scene::ScenePictureFiles pictures(options.scene);
   const scene::CompiledScene compiled = scene::CompileScene(folder.Source, *font, pictures);
   if (!compiled.Errors.empty()) {
-    for (const scene::Diagnostic& diagnostic : compiled.Errors) std::fprintf(stderr, "%s\n", diagnostic.Text().c_str());
+    for (const scene::Diagnostic& diagnostic : compiled.Errors)
+      std::fprintf(stderr, "%s\n", diagnostic.Text().c_str());
     std::fprintf(stderr, "washi build: %zu error%s; nothing was written\n", compiled.Errors.size(),
                  compiled.Errors.size() == 1 ? "" : "s");
     return 1;
@@ -103,7 +105,8 @@ int RunBuildCommand(std::span<char*> args) {
     return 1;
   }
   std::printf("washi build: %s: %zu block%s, %zu track%s\n", options.game.c_str(), compiled.Blocks.size(),
-              compiled.Blocks.size() == 1 ? "" : "s", folder.TrackFiles.size(), folder.TrackFiles.size() == 1 ? "" : "s");
+              compiled.Blocks.size() == 1 ? "" : "s", folder.TrackFiles.size(),
+              folder.TrackFiles.size() == 1 ? "" : "s");
   return 0;
 }
 

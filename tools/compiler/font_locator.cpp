@@ -30,8 +30,9 @@ std::optional<std::string> FindJapaneseFont(std::string& error) {
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   if (!file) {
-    error = "no Japanese font is installed (fontconfig finds none for lang=ja); install fonts-vlgothic or name a "
-            "font with --font FILE";
+    error =
+        "no Japanese font is installed (fontconfig finds none for lang=ja); install fonts-vlgothic or name a "
+        "font with --font FILE";
   }
   return file;
 }

@@ -29,7 +29,9 @@ namespace {
 // Ink levels below this grey value round to no ink.
 constexpr int kInkThreshold = 9;
 
-uint8_t InkLevel(int grey) { return static_cast<uint8_t>((grey * 15 + 127) / 255); }
+uint8_t InkLevel(int grey) {
+  return static_cast<uint8_t>((grey * 15 + 127) / 255);
+}
 
 // Where the baseline lies below the top of a size's em box. Japanese fonts
 // state their ideographic em box in the OS/2 typographic metrics.

@@ -28,7 +28,9 @@ class FontRasteriser : public GlyphProvider {
   ~FontRasteriser() override;
 
   bool Render(GlyphKey key, GlyphSpec& glyph, std::string& error) override;
-  int PixelSize(GlyphSize size) const override { return size == GlyphSize::Text ? TextPixelSize : RubyPixelSize; }
+  int PixelSize(GlyphSize size) const override {
+    return size == GlyphSize::Text ? TextPixelSize : RubyPixelSize;
+  }
 
  private:
   struct Font;

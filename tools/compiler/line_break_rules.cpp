@@ -36,7 +36,8 @@ constexpr BreakRule kBreakRules[] = {
 uint8_t BreakFlagsFor(char32_t character) {
   uint8_t flags = 0;
   for (const BreakRule& rule : kBreakRules) {
-    if (std::u32string_view(rule.characters).find(character) != std::u32string_view::npos) flags |= rule.flags;
+    if (std::u32string_view(rule.characters).find(character) != std::u32string_view::npos)
+      flags |= rule.flags;
   }
   return flags;
 }

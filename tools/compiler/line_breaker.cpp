@@ -13,11 +13,11 @@ constexpr int kMemoListGlyphs = 4;
 
 // A layout item as the player's line layout sees it.
 struct Item {
-  size_t code = 0;       // index into the segment's instructions
-  int addedWidth = 0;    // what the item adds to the player's running line width
-  int width = 0;         // its exact width
+  size_t code = 0;     // index into the segment's instructions
+  int addedWidth = 0;  // what the item adds to the player's running line width
+  int width = 0;       // its exact width
   int units = 0;
-  int rows = 0;          // ink rows, for the line's height
+  int rows = 0;  // ink rows, for the line's height
   uint8_t flags = 0;
   bool joinsPrevious = false;
   bool space = false;
@@ -33,7 +33,8 @@ bool IsSegmentEnd(const Instruction& instruction) {
     case InstructionKind::Jump:
       return true;
     case InstructionKind::Opcode:
-      return instruction.Opcode == OpStop || instruction.Opcode == OpHalt || instruction.Opcode == OpResumeBlock;
+      return instruction.Opcode == OpStop || instruction.Opcode == OpHalt ||
+             instruction.Opcode == OpResumeBlock;
     case InstructionKind::OpcodeByte:
       return instruction.Opcode == OpChangeBlock;
     default:
@@ -43,10 +44,14 @@ bool IsSegmentEnd(const Instruction& instruction) {
 
 uint8_t AlignOpcode(Alignment alignment) {
   switch (alignment) {
-    case Alignment::Left: return OpAlignLeft;
-    case Alignment::Justify: return OpAlignJustify;
-    case Alignment::Centre: return OpAlignCentre;
-    case Alignment::Right: return OpAlignRight;
+    case Alignment::Left:
+      return OpAlignLeft;
+    case Alignment::Justify:
+      return OpAlignJustify;
+    case Alignment::Centre:
+      return OpAlignCentre;
+    case Alignment::Right:
+      return OpAlignRight;
   }
   return OpAlignLeft;
 }
@@ -56,8 +61,13 @@ class SegmentBreaker {
  public:
   SegmentBreaker(std::vector<Item> items, std::optional<Alignment> alignment, int memoAdvance,
                  std::vector<SourceError>& errors)
-      : items_(std::move(items)), alignment_(alignment), memoAdvance_(memoAdvance), errors_(errors),
-        dropped_(items_.size(), false), breakBefore_(items_.size(), 0), lineAfter_(items_.size()),
+      : items_(std::move(items)),
+        alignment_(alignment),
+        memoAdvance_(memoAdvance),
+        errors_(errors),
+        dropped_(items_.size(), false),
+        breakBefore_(items_.size(), 0),
+        lineAfter_(items_.size()),
         lineBefore_(items_.size()) {}
 
   void Run() {
@@ -233,7 +243,8 @@ class SegmentBreaker {
   bool endsWithItems_ = false;
 };
 
-Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& metrics, GlyphMetrics memoGlyph) {
+Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& metrics,
+              GlyphMetrics memoGlyph) {
   Item item;
   item.code = code;
   item.position = instruction.Position;

@@ -16,7 +16,10 @@ constexpr int kMemoListGlyphs = 4;
 class PageWalker {
  public:
   PageWalker(BlockProgram& program, std::vector<SourceError>& errors)
-      : program_(program), errors_(errors), code_(program.Code), assigned_(code_.size(), -1),
+      : program_(program),
+        errors_(errors),
+        code_(program.Code),
+        assigned_(code_.size(), -1),
         visitedIn_(code_.size(), 0) {
     bindAt_.assign(program.LabelNames.size(), code_.size());
     for (size_t i = 0; i < code_.size(); ++i) {
@@ -38,9 +41,11 @@ class PageWalker {
     for (size_t i = 0; i < code_.size(); ++i) {
       Instruction& instruction = program_.Code[i];
       if (instruction.Kind == InstructionKind::Choice && assigned_[i] < 0) instruction.Number = 1;
-      if (instruction.Kind == InstructionKind::PickGroup && assigned_[i] < 0) instruction.Number = FirstStorableGroup;
+      if (instruction.Kind == InstructionKind::PickGroup && assigned_[i] < 0)
+        instruction.Number = FirstStorableGroup;
     }
-    for (const auto& [position, message] : reported_) errors_.push_back({{position.first, position.second}, message});
+    for (const auto& [position, message] : reported_)
+      errors_.push_back({{position.first, position.second}, message});
   }
 
  private:
@@ -50,9 +55,10 @@ class PageWalker {
 
   void Assign(size_t index, int value, const char* what) {
     if (assigned_[index] >= 0 && assigned_[index] != value) {
-      Report(code_[index].Position, std::string("this ") + what +
-                                        " is reached on pages that differ before it (through a jump or a label); "
-                                        "give each page its own");
+      Report(code_[index].Position,
+             std::string("this ") + what +
+                 " is reached on pages that differ before it (through a jump or a label); "
+                 "give each page its own");
       return;
     }
     assigned_[index] = value;
@@ -111,8 +117,9 @@ class PageWalker {
           Assign(at, nextStorable, "[pick]");
           nextStorable += instruction.Count;
           if (nextStorable - 1 > 255) {
-            Report(instruction.Position, "more than " + std::to_string(256 - FirstStorableGroup) +
-                                             " glyphs to pick on one page: their group numbers would pass 255");
+            Report(instruction.Position,
+                   "more than " + std::to_string(256 - FirstStorableGroup) +
+                       " glyphs to pick on one page: their group numbers would pass 255");
           }
           break;
         case InstructionKind::Jump:
@@ -136,8 +143,9 @@ class PageWalker {
           break;
       }
       if (items > PageItemLimit && !itemsReported) {
-        Report(instruction.Position, "this page holds more than " + std::to_string(PageItemLimit) +
-                                         " layout items (glyphs, spaces, ruby groups, memo entries); end it with [stop] earlier");
+        Report(instruction.Position,
+               "this page holds more than " + std::to_string(PageItemLimit) +
+                   " layout items (glyphs, spaces, ruby groups, memo entries); end it with [stop] earlier");
         itemsReported = true;
       }
       if (glyphs > PageGlyphLimit && !glyphsReported) {
@@ -152,7 +160,8 @@ class PageWalker {
   void CheckBlockChange(const Instruction& instruction, int items, int choices) {
     if (items > 0 || choices > 0) {
       Report(instruction.Position,
-             "a block change after text or choices on the same page: they would be drawn from the new block's bytes; "
+             "a block change after text or choices on the same page: they would be drawn from the new "
+             "block's bytes; "
              "end the page with [stop] first");
     }
   }
@@ -170,6 +179,8 @@ class PageWalker {
 
 }  // namespace
 
-void AnalysePages(BlockProgram& program, std::vector<SourceError>& errors) { PageWalker(program, errors).Run(); }
+void AnalysePages(BlockProgram& program, std::vector<SourceError>& errors) {
+  PageWalker(program, errors).Run();
+}
 
 }  // namespace washi::scene

@@ -14,7 +14,9 @@ namespace {
 
 // What the player takes from a white channel for the 5-bit amount q at full
 // strength: amount × 8 × 255 / 256, rounded down.
-int TakenAtFullStrength(int q) { return q * 8 * 255 / 256; }
+int TakenAtFullStrength(int q) {
+  return q * 8 * 255 / 256;
+}
 
 uint16_t InkWord(int red, int green, int blue) {
   return static_cast<uint16_t>(QuantiseInk(red) | (QuantiseInk(green) << 5) | (QuantiseInk(blue) << 10));
@@ -166,7 +168,8 @@ bool EncodeInkPicture(const RgbaImage& image, PictureSpec& picture, std::string&
   picture.Runs = EncodeRunsCompact(indices);
   if (picture.Runs.size() > PictureCodeLimit) {
     error = "needs " + std::to_string(picture.Runs.size()) + " bytes of run codes; the player holds " +
-            std::to_string(PictureCodeLimit) + " (use fewer colours, larger plain areas, or a smaller picture)";
+            std::to_string(PictureCodeLimit) +
+            " (use fewer colours, larger plain areas, or a smaller picture)";
     return false;
   }
   return true;

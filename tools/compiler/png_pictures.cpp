@@ -16,7 +16,8 @@ bool ReadPng(const std::string& path, RgbaImage& image, std::string& error) {
     error = std::string("is not a PNG file libpng can read (") + png.message + ")";
     return false;
   }
-  if (png.width > static_cast<png_uint_32>(PictureWidthLimit) || png.height > static_cast<png_uint_32>(PictureHeightLimit)) {
+  if (png.width > static_cast<png_uint_32>(PictureWidthLimit) ||
+      png.height > static_cast<png_uint_32>(PictureHeightLimit)) {
     error = "is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
             " pixels; the page holds at most " + std::to_string(PictureWidthLimit) + " x " +
             std::to_string(PictureHeightLimit);

@@ -9,11 +9,11 @@ namespace washi::scene {
 namespace {
 
 constexpr const char* kCommandNames[] = {
-    "stop",   "halt",   "wait",   "reset-timer", "mode",      "left",    "justify", "centre",      "center",
-    "right",  "space",  "choice", "/choice",     "jump",      "click-target",      "group",   "/group",
-    "pick",   "/pick",  "delete", "/delete",     "page-a",    "/page-a", "page-b",  "/page-b",     "memo-a",
-    "memo-b", "memo-save",        "picture",     "clear",     "layer-limit",       "play",    "loop",
-    "block",  "resume", "nop",
+    "stop",    "halt",   "wait",   "reset-timer", "mode",    "left",   "justify",      "centre",
+    "center",  "right",  "space",  "choice",      "/choice", "jump",   "click-target", "group",
+    "/group",  "pick",   "/pick",  "delete",      "/delete", "page-a", "/page-a",      "page-b",
+    "/page-b", "memo-a", "memo-b", "memo-save",   "picture", "clear",  "layer-limit",  "play",
+    "loop",    "block",  "resume", "nop",
 };
 
 int EditDistance(std::string_view a, std::string_view b) {
@@ -47,7 +47,8 @@ std::string Suggestion(std::string_view name) {
 // The arguments of one command: positional words and key=value options.
 class Arguments {
  public:
-  Arguments(const std::vector<CommandToken>& tokens, int line, int openColumn, std::vector<SourceError>& errors)
+  Arguments(const std::vector<CommandToken>& tokens, int line, int openColumn,
+            std::vector<SourceError>& errors)
       : name_(tokens[0].Text), line_(line), errors_(errors), column_(openColumn) {
     for (size_t i = 1; i < tokens.size(); ++i) {
       const CommandToken& token = tokens[i];
@@ -187,7 +188,8 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
   auto numbered = [&](CommandKind kind, int maximum, const std::string& what) {
     arguments.Expect(1, 1);
     command.Kind = kind;
-    if (const CommandToken* token = arguments.Positional(0)) command.Number = arguments.Number(*token, 0, maximum, what);
+    if (const CommandToken* token = arguments.Positional(0))
+      command.Number = arguments.Number(*token, 0, maximum, what);
   };
   auto align = [&](Alignment alignment) {
     plain(CommandKind::Align);
@@ -201,7 +203,8 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
       if (token->Text == "lit") {
         command.Lit = true;
       } else if (!arguments.Failed()) {
-        arguments.Fail(token->Column, "[" + name + "] takes only the word 'lit'; '" + token->Text + "' is unknown");
+        arguments.Fail(token->Column,
+                       "[" + name + "] takes only the word 'lit'; '" + token->Text + "' is unknown");
       }
     }
   };
@@ -209,11 +212,14 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
     arguments.Expect(0, 0, {"group"});
     command.Kind = CommandKind::MemoList;
     command.Number = pageNumber;
-    if (const CommandToken* group = arguments.Option("group")) command.MemoGroup = arguments.Number(*group, 0, 255, "group");
+    if (const CommandToken* group = arguments.Option("group"))
+      command.MemoGroup = arguments.Number(*group, 0, 255, "group");
   };
   auto layerAndStep = [&]() {
-    if (const CommandToken* layer = arguments.Option("layer")) command.Layer = arguments.Number(*layer, 0, 3, "layer");
-    if (const CommandToken* step = arguments.Option("step")) command.Step = arguments.Number(*step, 0, 255, "step");
+    if (const CommandToken* layer = arguments.Option("layer"))
+      command.Layer = arguments.Number(*layer, 0, 3, "layer");
+    if (const CommandToken* step = arguments.Option("step"))
+      command.Step = arguments.Number(*step, 0, 255, "step");
   };
 
   if (name == "stop") {
@@ -228,8 +234,10 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
     arguments.Expect(1, 1);
     command.Kind = CommandKind::Mode;
     if (const CommandToken* token = arguments.Positional(0); token && !arguments.Failed()) {
-      static const std::pair<std::string_view, ModeName> kModes[] = {
-          {"normal", ModeName::Normal}, {"still", ModeName::Still}, {"memo", ModeName::Memo}, {"timed", ModeName::Timed}};
+      static const std::pair<std::string_view, ModeName> kModes[] = {{"normal", ModeName::Normal},
+                                                                     {"still", ModeName::Still},
+                                                                     {"memo", ModeName::Memo},
+                                                                     {"timed", ModeName::Timed}};
       bool known = false;
       for (const auto& [modeName, mode] : kModes) {
         if (token->Text == modeName) {
@@ -237,7 +245,8 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
           known = true;
         }
       }
-      if (!known) arguments.Fail(token->Column, "unknown mode '" + token->Text + "': use normal, still, memo or timed");
+      if (!known)
+        arguments.Fail(token->Column, "unknown mode '" + token->Text + "': use normal, still, memo or timed");
     }
   } else if (name == "left") {
     align(Alignment::Left);
@@ -251,7 +260,8 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
     arguments.Expect(0, 1);
     command.Kind = CommandKind::Space;
     command.Number = 1;
-    if (const CommandToken* token = arguments.Positional(0)) command.Number = arguments.Number(*token, 1, 256, "the count");
+    if (const CommandToken* token = arguments.Positional(0))
+      command.Number = arguments.Number(*token, 1, 256, "the count");
   } else if (name == "choice") {
     command.Kind = CommandKind::SpanStart;
     command.Span = SpanKind::Choice;
@@ -302,7 +312,8 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
       if (!arguments.Failed()) arguments.Fail(arguments.Column(), "[picture] needs " + arguments.Usage());
     } else {
       command.File = (file ? file : positional)->Text;
-      if (command.File.empty()) arguments.Fail((file ? file : positional)->Column, "[picture] has an empty file name");
+      if (command.File.empty())
+        arguments.Fail((file ? file : positional)->Column, "[picture] has an empty file name");
     }
     if (const CommandToken* x = arguments.Option("x")) command.X = arguments.Number(*x, 0, 639, "x");
     if (const CommandToken* y = arguments.Option("y")) command.Y = arguments.Number(*y, 0, 351, "y");

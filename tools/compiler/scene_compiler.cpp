@@ -104,7 +104,8 @@ class SceneCompiler {
     glyph.BreakFlags = BreakFlagsFor(key.Character);
     const size_t recordSize = 6 + size_t{glyph.BytesPerRow} * glyph.Rows;
     if (recordSize > 512) {
-      std::string message = "the glyph of '" + EncodeUtf8(key.Character) + "' takes " + std::to_string(recordSize) +
+      std::string message = "the glyph of '" + EncodeUtf8(key.Character) + "' takes " +
+                            std::to_string(recordSize) +
                             " bytes; a glyph must fit a 512-byte memo slot (try a smaller font)";
       glyphFailures_[key] = message;
       reportedIn_.insert({block.source, key});
@@ -169,17 +170,21 @@ class SceneCompiler {
       const PictureUse& use = program.Pictures[static_cast<size_t>(instruction.PictureIndex)];
       const PictureSpec& picture = assets.Pictures[static_cast<size_t>(instruction.PictureIndex)];
       if (!use.File.empty() && instruction.X + picture.Width > kPageWidth) {
-        block.errors.push_back({instruction.Position, "the picture " + use.File + " is " + std::to_string(picture.Width) +
-                                                          " pixels wide: at x " + std::to_string(instruction.X) +
-                                                          " it passes the page's right edge (640)"});
+        block.errors.push_back(
+            {instruction.Position, "the picture " + use.File + " is " + std::to_string(picture.Width) +
+                                       " pixels wide: at x " + std::to_string(instruction.X) +
+                                       " it passes the page's right edge (640)"});
       }
     }
     for (const Instruction& instruction : program.Code) {
       if (instruction.Kind == InstructionKind::Glyph) {
-        assets.Glyphs[{instruction.Character, GlyphSize::Text}] = glyphCache_.at({instruction.Character, GlyphSize::Text});
+        assets.Glyphs[{instruction.Character, GlyphSize::Text}] =
+            glyphCache_.at({instruction.Character, GlyphSize::Text});
       } else if (instruction.Kind == InstructionKind::Ruby) {
-        for (char32_t c : instruction.Base) assets.Glyphs[{c, GlyphSize::Text}] = glyphCache_.at({c, GlyphSize::Text});
-        for (char32_t c : instruction.Reading) assets.Glyphs[{c, GlyphSize::Ruby}] = glyphCache_.at({c, GlyphSize::Ruby});
+        for (char32_t c : instruction.Base)
+          assets.Glyphs[{c, GlyphSize::Text}] = glyphCache_.at({c, GlyphSize::Text});
+        for (char32_t c : instruction.Reading)
+          assets.Glyphs[{c, GlyphSize::Ruby}] = glyphCache_.at({c, GlyphSize::Ruby});
       }
     }
     if (!block.errors.empty()) return;

@@ -25,7 +25,8 @@ std::string Lower(std::string text) {
 // badly (leading zeros) and -3 when it is above 255.
 int NumberedName(const std::string& name, const std::string& prefix, const std::string& suffix) {
   const std::string lower = Lower(name);
-  if (lower.size() <= prefix.size() + suffix.size() || !lower.starts_with(prefix) || !lower.ends_with(suffix)) {
+  if (lower.size() <= prefix.size() + suffix.size() || !lower.starts_with(prefix) ||
+      !lower.ends_with(suffix)) {
     return -1;
   }
   const std::string digits = lower.substr(prefix.size(), lower.size() - prefix.size() - suffix.size());
@@ -42,7 +43,8 @@ int NumberedName(const std::string& name, const std::string& prefix, const std::
 bool IsWaveFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   char header[12] = {};
-  if (!in.read(header, sizeof header) || std::string(header, 4) != "RIFF" || std::string(header + 8, 4) != "WAVE") {
+  if (!in.read(header, sizeof header) || std::string(header, 4) != "RIFF" ||
+      std::string(header + 8, 4) != "WAVE") {
     error = "is not a RIFF WAVE file";
     return false;
   }
@@ -53,7 +55,8 @@ bool IsWaveFile(const std::string& path, std::string& error) {
   for (int count = 0; count < 1000 && in.read(chunk, sizeof chunk); ++count) {
     const std::string id(chunk, 4);
     const uint32_t size = static_cast<uint8_t>(chunk[4]) | (static_cast<uint8_t>(chunk[5]) << 8) |
-                          (static_cast<uint8_t>(chunk[6]) << 16) | (uint32_t{static_cast<uint8_t>(chunk[7])} << 24);
+                          (static_cast<uint8_t>(chunk[6]) << 16) |
+                          (uint32_t{static_cast<uint8_t>(chunk[7])} << 24);
     if (id == "fmt ") format = true;
     if (id == "data") {
       data = size > 0;
@@ -77,7 +80,8 @@ SceneFolder ReadSceneFolder(const std::string& folder, std::vector<std::string>&
   }
   std::set<int> blocks;
   std::vector<fs::path> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) entries.push_back(entry.path());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code))
+    entries.push_back(entry.path());
   if (code) {
     errors.push_back(folder + ": cannot list the folder: " + code.message());
     return scene;

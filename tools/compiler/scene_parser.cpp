@@ -14,7 +14,9 @@ constexpr char32_t kRubyBaseMark = U'｜';
 constexpr char32_t kRubyOpen = U'《';
 constexpr char32_t kRubyClose = U'》';
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool IsBlank(char32_t c) {
+  return c == U' ' || c == U'\t';
+}
 
 // One source line, decoded; columns are indexes + 1.
 struct Line {
@@ -127,7 +129,8 @@ class LineParser {
       Add(StatementKind::LineEnd, end_);
     } else {
       // A line of commands only: its spaces only separate the commands.
-      std::erase_if(pending_, [](const Statement& s) { return s.Kind == StatementKind::Space && !s.Character; });
+      std::erase_if(pending_,
+                    [](const Statement& s) { return s.Kind == StatementKind::Space && !s.Character; });
     }
     Flush();
   }
@@ -180,7 +183,8 @@ class LineParser {
       Fail(open, "an empty command []");
       return index + 1;
     }
-    if (std::optional<Command> command = ReadCommand(tokens, line_.number, static_cast<int>(open) + 1, out_.Errors)) {
+    if (std::optional<Command> command =
+            ReadCommand(tokens, line_.number, static_cast<int>(open) + 1, out_.Errors)) {
       if (command->Kind == CommandKind::Space) {
         for (int i = 0; i < command->Number; ++i) {
           // Marked so that a line of commands keeps the spaces it asked for.
@@ -226,8 +230,9 @@ class LineParser {
 
   bool CheckRubyLength(size_t at, const std::u32string& text, const char* what) {
     if (text.size() <= static_cast<size_t>(RubyGlyphLimit)) return true;
-    Fail(at, std::string("the ruby ") + what + " '" + EncodeUtf8(text) + "' is " + std::to_string(text.size()) +
-                 " characters long; at most " + std::to_string(RubyGlyphLimit) + " fit");
+    Fail(at, std::string("the ruby ") + what + " '" + EncodeUtf8(text) + "' is " +
+                 std::to_string(text.size()) + " characters long; at most " + std::to_string(RubyGlyphLimit) +
+                 " fit");
     return false;
   }
 
@@ -236,8 +241,10 @@ class LineParser {
     std::u32string base;
     while (index < end_ && text_[index] != kRubyOpen) {
       const char32_t c = text_[index];
-      if (c == U'[' || c == kRubyBaseMark || c == kRubyClose || IsBlank(c) || c < 0x20 || c == InvalidCharacter) {
-        Fail(mark, "｜ must be followed by the base text and its 《reading》 (write ｜｜ for the mark itself)");
+      if (c == U'[' || c == kRubyBaseMark || c == kRubyClose || IsBlank(c) || c < 0x20 ||
+          c == InvalidCharacter) {
+        Fail(mark,
+             "｜ must be followed by the base text and its 《reading》 (write ｜｜ for the mark itself)");
         return std::nullopt;
       }
       base += c;
@@ -261,12 +268,14 @@ class LineParser {
   std::optional<size_t> ParseTrailingRuby(size_t open) {
     // The base is the run of kanji written just before the 《.
     size_t first = pending_.size();
-    while (first > 0 && pending_[first - 1].Kind == StatementKind::Character && IsKanji(pending_[first - 1].Character) &&
+    while (first > 0 && pending_[first - 1].Kind == StatementKind::Character &&
+           IsKanji(pending_[first - 1].Character) &&
            static_cast<size_t>(pending_[first - 1].Position.Column) == open - (pending_.size() - first)) {
       --first;
     }
     if (first == pending_.size()) {
-      Fail(open, "《 follows no kanji; write ｜ before the text the reading belongs to, as in ｜今日《きょう》");
+      Fail(open,
+           "《 follows no kanji; write ｜ before the text the reading belongs to, as in ｜今日《きょう》");
       return std::nullopt;
     }
     std::u32string base;

@@ -66,10 +66,10 @@ struct Command {
   ModeName Mode = ModeName::Normal;
   Alignment Align = Alignment::Left;
   SpanKind Span = SpanKind::Group;
-  bool Lit = false;      // [page-a lit], [page-b lit]: always at full strength
-  int MemoGroup = -1;    // [memo-a group=N]; -1: the default group
-  std::string Label;     // [choice], [jump], [click-target]
-  std::string File;      // [picture]
+  bool Lit = false;    // [page-a lit], [page-b lit]: always at full strength
+  int MemoGroup = -1;  // [memo-a group=N]; -1: the default group
+  std::string Label;   // [choice], [jump], [click-target]
+  std::string File;    // [picture]
   int Layer = 0;
   int X = 0;
   int Y = 0;

@@ -32,7 +32,8 @@ void WriteBlockLegend(BlockWriter& writer, const std::vector<LegendEntry>& entri
 
 std::optional<std::vector<LegendEntry>> ReadBlockLegend(std::span<const uint8_t> payload) {
   if (payload.size() < BlockLegendMagic.size() ||
-      std::string_view(reinterpret_cast<const char*>(payload.data()), BlockLegendMagic.size()) != BlockLegendMagic) {
+      std::string_view(reinterpret_cast<const char*>(payload.data()), BlockLegendMagic.size()) !=
+          BlockLegendMagic) {
     return std::nullopt;
   }
   std::vector<LegendEntry> entries;

@@ -25,11 +25,11 @@ namespace washi {
 inline constexpr std::string_view BlockLegendMagic = "washi legend 1\n";
 
 struct LegendEntry {
-  char Tag = 'G';             // 'G', 'L' or 'P'
-  uint32_t Offset = 0;        // when read
+  char Tag = 'G';                  // 'G', 'L' or 'P'
+  uint32_t Offset = 0;             // when read
   BlockWriter::Label Target = -1;  // when written
-  uint8_t Size = 0;           // glyphs: the pixel size they were drawn at
-  std::string Text;           // at most 255 bytes are kept
+  uint8_t Size = 0;                // glyphs: the pixel size they were drawn at
+  std::string Text;                // at most 255 bytes are kept
 };
 
 // Writes the legend as an OpSkipData instruction.

@@ -105,8 +105,9 @@ class Lister {
 
   std::string Run() {
     Scan();
-    Line(Format("; block of %zu bytes%s", bytes_.size(),
-                bytes_.size() > kBlockBufferSize ? ", larger than the player's 1310720-byte block buffer" : ""));
+    Line(Format(
+        "; block of %zu bytes%s", bytes_.size(),
+        bytes_.size() > kBlockBufferSize ? ", larger than the player's 1310720-byte block buffer" : ""));
     if (legendFound_) {
       Line(Format("; legend: %zu glyphs, %zu labels, %zu pictures", glyphNames_.size(), labelNames_.size(),
                   pictureNames_.size()));
@@ -133,7 +134,9 @@ class Lister {
  private:
   bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
   uint8_t U8(size_t at) const { return bytes_[at]; }
-  uint32_t Be24(size_t at) const { return (uint32_t{bytes_[at]} << 16) | (uint32_t{bytes_[at + 1]} << 8) | bytes_[at + 2]; }
+  uint32_t Be24(size_t at) const {
+    return (uint32_t{bytes_[at]} << 16) | (uint32_t{bytes_[at + 1]} << 8) | bytes_[at + 2];
+  }
   uint16_t Le16(size_t at) const { return static_cast<uint16_t>(bytes_[at] | (bytes_[at + 1] << 8)); }
   uint16_t Be16(size_t at) const { return static_cast<uint16_t>((bytes_[at] << 8) | bytes_[at + 1]); }
 
@@ -274,7 +277,8 @@ class Lister {
   // How a GlyphRef target reads: the character, or the glyph's size.
   std::string GlyphName(uint32_t target) const {
     if (!IsGlyphRecord(target)) {
-      return Format("@%06x %s", target, target >= bytes_.size() ? "(outside the block)" : "(not a glyph record)");
+      return Format("@%06x %s", target,
+                    target >= bytes_.size() ? "(outside the block)" : "(not a glyph record)");
     }
     const auto it = glyphNames_.find(target);
     if (it != glyphNames_.end()) return "'" + it->second.first + "'";
@@ -295,13 +299,15 @@ class Lister {
     }
     if (!d.info) {
       const uint8_t value = U8(d.at);
-      Line(Head(d, "??") + (value == 3 ? std::string("byte 3: reserved, the player stops before it")
-                                        : Format("byte %d: not an instruction (the player shows 無効命令発見%d and halts)",
-                                                 value, value)));
+      Line(Head(d, "??") +
+           (value == 3 ? std::string("byte 3: reserved, the player stops before it")
+                       : Format("byte %d: not an instruction (the player shows 無効命令発見%d and halts)",
+                                value, value)));
       return;
     }
     if (d.truncated) {
-      Line(Head(d, d.info->name) + Format("(truncated: it needs %zu bytes, %zu remain)", d.needed, bytes_.size() - d.at));
+      Line(Head(d, d.info->name) +
+           Format("(truncated: it needs %zu bytes, %zu remain)", d.needed, bytes_.size() - d.at));
       return;
     }
     const std::string head = Head(d, d.info->name);
@@ -383,7 +389,8 @@ class Lister {
     std::string text;
     const auto name = pictureNames_.find(static_cast<uint32_t>(record));
     if (name != pictureNames_.end()) text += "\"" + name->second + "\" ";
-    if (!Has(record, kPictureHeader) || record + kPictureHeader > end) return text + "(shorter than a picture header)";
+    if (!Has(record, kPictureHeader) || record + kPictureHeader > end)
+      return text + "(shorter than a picture header)";
     const auto width = static_cast<int16_t>(Le16(record));
     const auto height = static_cast<int16_t>(Le16(record + 2));
     text += Format("%d x %d", width, height);
@@ -421,7 +428,8 @@ class Lister {
         Line(text);
         text = "         ";
       }
-      text += Format(" %2d:%02x%02x%02x", index, (word & 31) * 8, ((word >> 5) & 31) * 8, ((word >> 10) & 31) * 8);
+      text += Format(" %2d:%02x%02x%02x", index, (word & 31) * 8, ((word >> 5) & 31) * 8,
+                     ((word >> 10) & 31) * 8);
     }
     Line(text);
   }
