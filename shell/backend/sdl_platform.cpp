@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -235,20 +236,39 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
         } else {
           break;
         }
+        // A move that happened before the press or release is handled first.
+        DeliverPointerMove(events);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
+          ++buttonsHeld_;
           events.MouseDown(button, event.button.x, event.button.y);
         } else {
+          buttonsHeld_ = buttonsHeld_ > 0 ? buttonsHeld_ - 1 : 0;
           events.MouseUp(button, event.button.x, event.button.y);
         }
         break;
       }
       case SDL_MOUSEMOTION:
-        if (event.motion.windowID == windowId_) events.MouseMove(event.motion.x, event.motion.y);
+        // Moves are taken from the pointer itself (DeliverPointerMove):
+        // while the window follows a drag the pointer keeps its place in
+        // the window, and SDL drops such moves as no move at all.
         break;
       default:
         break;
     }
   }
+  DeliverPointerMove(events);
+}
+
+void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
+  const ScreenPoint pointer = desktop_->PointerPosition();
+  if (pointer == lastPointer_) return;
+  lastPointer_ = pointer;
+  const int32_t x = pointer.X - position_.X;
+  const int32_t y = pointer.Y - position_.Y;
+  // The form hears of moves over itself, and of every move while a button
+  // pressed on it is held (the pointer is grabbed then).
+  const bool over = x >= 0 && y >= 0 && x < WindowWidth && y < WindowHeight;
+  if (over || buttonsHeld_ > 0) events.MouseMove(x, y);
 }
 
 void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {

@@ -63,6 +63,7 @@ class SdlPlatform final : public Platform {
  private:
   void TakeSurface();
   void ShowSurface();
+  void DeliverPointerMove(WindowEvents& events);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -73,6 +74,8 @@ class SdlPlatform final : public Platform {
   uint32_t lastMoveTick_ = 0;
   bool movedByUs_ = false;
   bool paintPending_ = false;
+  ScreenPoint lastPointer_{-1000000, -1000000};
+  int buttonsHeld_ = 0;
   static constexpr int CursorSlots = 8;
   SDL_Cursor* installed_[CursorSlots] = {};
   SDL_Cursor* arrow_ = nullptr;

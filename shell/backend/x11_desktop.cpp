@@ -91,6 +91,14 @@ uint8_t Component(unsigned long pixel, unsigned long mask) {
   return static_cast<uint8_t>(value * 255 / ((1ul << bits) - 1));
 }
 
+// Requests on windows that have just gone away (another program's, or one
+// of our closed message boxes that SDL still had queued work for) fail
+// asynchronously. The default answer to that, SDL's included, ends the
+// program; the player ignores them.
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 X11Desktop::X11Desktop(Display* display, Window window)
@@ -101,7 +109,9 @@ X11Desktop::X11Desktop(Display* display, Window window)
       netClientListStacking_(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)),
       netSupportingWmCheck_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
       wmState_(XInternAtom(display, "WM_STATE", False)),
-      escape_(XKeysymToKeycode(display, XK_Escape)) {}
+      escape_(XKeysymToKeycode(display, XK_Escape)) {
+  XSetErrorHandler(&IgnoreError);
+}
 
 void X11Desktop::SetShape(const WindowRegion* region) {
   int eventBase = 0;

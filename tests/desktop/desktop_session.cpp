@@ -1,0 +1,233 @@
+#include "tests/desktop/desktop_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace washi::desktop {
+
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+bool OnPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::optional<int> WaitForExit(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 20) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0) return std::nullopt;
+    Sleep(20);
+  }
+  return std::nullopt;
+}
+
+DesktopSession::~DesktopSession() {
+  // The player first, the window manager next, the server last.
+  for (auto pid = started_.rbegin(); pid != started_.rend(); ++pid) {
+    kill(*pid, SIGTERM);
+    if (!WaitForExit(*pid, 3000)) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, nullptr, 0);
+    }
+  }
+  if (!folder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+  }
+}
+
+bool DesktopSession::Start(std::string& whyNot) {
+  for (const char* program : {"Xvfb", "openbox", "xdotool", "import", "xsetroot"}) {
+    if (!OnPath(program)) {
+      whyNot = std::string(program) + " is not installed";
+      return false;
+    }
+  }
+  char folderTemplate[] = "/tmp/washi-desktop-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) {
+    whyNot = "cannot make a scratch folder";
+    return false;
+  }
+  folder_ = folderTemplate;
+
+  // Xvfb picks a free display number itself and writes it to a pipe.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    whyNot = "no pipe";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  const std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd",  fd,          "-screen",
+                                   "0",    "1280x800x24", "-nolisten", "tcp"};
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t server = 0;
+  const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    whyNot = "Xvfb did not start";
+    return false;
+  }
+  started_.push_back(server);
+  std::string number;
+  char ch = 0;
+  while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  close(fds[0]);
+  if (number.empty()) {
+    whyNot = "Xvfb gave no display number";
+    return false;
+  }
+  display_ = ":" + number;
+
+  Spawn({"openbox", "--sm-disable"}, folder_ + "/openbox.log");
+  // Ready once it has announced itself, its client list and its theme on
+  // the root window.
+  for (int i = 0; i < 250; ++i) {
+    const std::string root = Run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _OB_THEME");
+    if (root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
+        root.find("_NET_CLIENT_LIST_STACKING(WINDOW)") != std::string::npos &&
+        root.find("_OB_THEME(") != std::string::npos) {
+      return true;
+    }
+    Sleep(40);
+  }
+  std::ifstream log(folder_ + "/openbox.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  whyNot = "openbox did not come up on " + display_ + ": " + text.str() +
+           Run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _OB_THEME");
+  return false;
+}
+
+std::string DesktopSession::Run(const std::string& command, int* status) const {
+  const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+  std::FILE* pipe = popen(line.c_str(), "r");
+  std::string out;
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer;
+  size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+  const int result = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return out;
+}
+
+pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
+  environment.push_back("DISPLAY=" + display_);
+  environment.push_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> env;
+  for (std::string& entry : environment) env.push_back(entry.data());
+  env.push_back(nullptr);
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (std::string& arg : copy) args.push_back(arg.data());
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  if (keep) started_.push_back(pid);
+  return pid;
+}
+
+Screenshot DesktopSession::Shoot() const {
+  const std::string path = folder_ + "/shot.ppm";
+  Run("import -window root -depth 8 " + Quote(path));
+  Screenshot shot;
+  std::ifstream file(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  file >> magic >> shot.Width >> shot.Height >> maxValue;
+  file.get();
+  if (magic != "P6" || maxValue != 255 || shot.Width <= 0) return {};
+  shot.Rgb.resize(static_cast<size_t>(shot.Width) * shot.Height * 3);
+  file.read(reinterpret_cast<char*>(shot.Rgb.data()), static_cast<std::streamsize>(shot.Rgb.size()));
+  return shot;
+}
+
+std::optional<Geometry> DesktopSession::GeometryOf(const std::string& window) const {
+  const std::string out = Run("xdotool getwindowgeometry --shell " + window);
+  Geometry geometry;
+  int found = 0;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") geometry.X = value, ++found;
+    if (key == "Y") geometry.Y = value, ++found;
+    if (key == "WIDTH") geometry.Width = value, ++found;
+    if (key == "HEIGHT") geometry.Height = value, ++found;
+  }
+  if (found != 4) return std::nullopt;
+  return geometry;
+}
+
+std::vector<std::pair<std::string, Geometry>> DesktopSession::WindowsOf(pid_t pid) const {
+  std::vector<std::pair<std::string, Geometry>> windows;
+  std::istringstream ids(Run("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+  std::string id;
+  while (ids >> id)
+    if (const std::optional<Geometry> geometry = GeometryOf(id)) windows.emplace_back(id, *geometry);
+  return windows;
+}
+
+std::string DesktopSession::ActiveWindow() const {
+  std::string out = Run("xdotool getactivewindow");
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string DesktopSession::NameOf(const std::string& window) const {
+  std::string out = Run("xdotool getwindowname " + window);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace washi::desktop

@@ -1,0 +1,128 @@
+// The pointer on a real X server: clicks through the shadow, dragging by the
+// title strip, the close spot, and Escape.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "tests/desktop/player_fixture.h"
+
+namespace washi::desktop {
+namespace {
+
+constexpr int32_t Left = 223;
+constexpr int32_t Top = 65;
+
+using PointerTest = PlayerTest;
+
+// Waits until the window has its full shape again (the shadow is painted).
+bool WaitForFullShape(const DesktopSession& session, const std::string& window, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    const std::string info = session.Run("xwininfo -shape -id " + window);
+    // 656 x 384 when full, 640 x 368 when compact.
+    if (info.find("shape extents:  656x384") != std::string::npos) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+TEST_F(PointerTest, ClickOnTheShadowActivatesTheWindowBeneath) {
+  // A window of another program under the right shadow strip, taken in
+  // hand by the window manager (xlogo does not name its process on its
+  // window: it is found by its class).
+  std::string logoWindow;
+  for (int attempt = 0; attempt < 3 && logoWindow.empty(); ++attempt) {
+    const pid_t logo =
+        session.Spawn({"xlogo", "-geometry", "200x200+780+150"}, session.Folder() + "/xlogo.err");
+    ASSERT_GT(logo, 0);
+    for (int i = 0; i < 60 && logoWindow.empty(); ++i) {
+      Sleep(50);
+      std::string id = session.Run("xdotool search --onlyvisible --class xlogo");
+      while (!id.empty() && id.back() == '\n') id.pop_back();
+      if (!id.empty() && session.Run("xprop -id " + id + " WM_STATE").find("Normal") != std::string::npos)
+        logoWindow = id;
+    }
+    if (logoWindow.empty()) kill(logo, SIGTERM);
+  }
+  ASSERT_FALSE(logoWindow.empty()) << "xlogo never came up under the window manager";
+  StartPlayer(WriteStillPage);
+  ASSERT_TRUE(WaitForFullShape(session, window, 5000));
+  ASSERT_EQ(session.ActiveWindow(), window);
+
+  PointerTo(Left + 648, Top + 200);  // the right strip, over the logo
+  session.Run("xdotool click 1");
+  Sleep(500);
+  EXPECT_EQ(session.ActiveWindow(), logoWindow);
+  // The press went through the player (which names the window it woke),
+  // not past a hole in its shape.
+  EXPECT_EQ(session.NameOf(window), logoWindow);
+}
+
+TEST_F(PointerTest, TitleStripDragMovesTheWindowByThePointersMovement) {
+  StartPlayer(WriteStillPage);
+  PointerTo(Left + 200, Top + 6);
+  session.Run("xdotool mousedown 1");
+  Sleep(100);
+  for (int step = 1; step <= 5; ++step) {
+    PointerTo(Left + 200 + step * 12, Top + 6 + step * 7);
+    Sleep(40);
+  }
+  session.Run("xdotool mouseup 1");
+  Sleep(300);
+  const std::optional<Geometry> geometry = session.GeometryOf(window);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->X, Left + 60);
+  EXPECT_EQ(geometry->Y, Top + 35);
+  // The release near the top brings the shadow back at the new place.
+  EXPECT_TRUE(WaitForFullShape(session, window, 5000));
+}
+
+TEST_F(PointerTest, CloseSpotEndsTheProgramWithStatus0) {
+  StartPlayer(WriteStillPage);
+  PointerTo(Left + 630, Top + 7);
+  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, 5000);
+  ASSERT_TRUE(status) << "still running after the close spot";
+  EXPECT_EQ(*status, 0) << PlayerErrors();
+}
+
+TEST_F(PointerTest, EscapeFreezesThePageWhileTheWindowKeepsWorking) {
+  StartPlayer(WriteChangingPage);
+  auto page = [&] {
+    const Screenshot shot = session.Shoot();
+    std::vector<uint8_t> pixels;
+    for (int32_t y = Top + 16; y < Top + 368; ++y)
+      pixels.insert(pixels.end(), shot.At(Left, y), shot.At(Left, y) + 560 * 3);
+    return pixels;
+  };
+  // The page changes by itself.
+  const std::vector<uint8_t> before = page();
+  bool changed = false;
+  for (int i = 0; i < 10 && !changed; ++i) {
+    Sleep(150);
+    changed = page() != before;
+  }
+  ASSERT_TRUE(changed) << "the fixture's pages should take turns";
+
+  // Escape held long enough to be seen by a 60 ms poll, with another window
+  // in front.
+  session.Run("xdotool keydown Escape");
+  Sleep(200);
+  session.Run("xdotool keyup Escape");
+  Sleep(200);
+  const std::vector<uint8_t> frozen = page();
+  for (int i = 0; i < 6; ++i) {
+    Sleep(150);
+    EXPECT_EQ(page(), frozen) << "the page changed after Escape";
+  }
+  // The window stays and still closes from its close spot.
+  EXPECT_FALSE(WaitForExit(player, 100));
+  PointerTo(Left + 630, Top + 7);
+  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, 5000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace washi::desktop
