@@ -1,5 +1,10 @@
 #include "fuzz/frame_driver.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "engine/engine_error.h"
 #include "fuzz/fuzz_check.h"
 
@@ -27,6 +32,39 @@ uint8_t ChooseButtons(FuzzRandom& random) {
 
 }  // namespace
 
+// An engine and its frame buffer are megabytes; mapping fresh memory for them
+// on every input cost more than many of the inputs' frames. Their memory is
+// therefore kept for the next driver, and each driver still starts from a
+// freshly constructed engine and a black frame.
+struct DriverMemory {
+  alignas(Engine) unsigned char engine[sizeof(Engine)];
+  uint8_t frame[RowBytes * PageHeight];
+};
+
+namespace {
+
+std::vector<std::unique_ptr<DriverMemory>>& SpareMemory() {
+  static std::vector<std::unique_ptr<DriverMemory>> spare;
+  return spare;
+}
+
+}  // namespace
+
+FrameDriver::FrameDriver() {
+  auto& spare = SpareMemory();
+  if (spare.empty()) spare.push_back(std::make_unique<DriverMemory>());
+  memory_ = spare.back().release();
+  spare.pop_back();
+  engine_ = new (memory_->engine) Engine(host);
+  frame_ = memory_->frame;
+  std::memset(frame_, 0, sizeof(memory_->frame));
+}
+
+FrameDriver::~FrameDriver() {
+  engine_->~Engine();
+  SpareMemory().emplace_back(memory_);
+}
+
 uint64_t HashBytes(const uint8_t* data, size_t size) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (size_t i = 0; i < size; ++i) {
@@ -46,7 +84,7 @@ uint64_t FuzzRandom::Next() {
 }
 
 bool FrameDriver::Start(int32_t direction) {
-  uint8_t* row0 = direction > 0 ? frame_.data() : frame_.data() + RowBytes * (PageHeight - 1);
+  uint8_t* row0 = direction > 0 ? frame_ : frame_ + RowBytes * (PageHeight - 1);
   try {
     InitEngine(*engine_, row0, direction);
   } catch (const EngineError&) {

@@ -10,8 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "engine/engine.h"
 #include "engine/memory_host.h"
@@ -37,8 +35,15 @@ struct FramesPlayed {
   bool stoppedByError = false;  // a block or save file failed, as the player's main loop would stop
 };
 
+struct DriverMemory;
+
 class FrameDriver {
  public:
+  FrameDriver();
+  ~FrameDriver();
+  FrameDriver(const FrameDriver&) = delete;
+  FrameDriver& operator=(const FrameDriver&) = delete;
+
   MemoryHost host;
 
   // Starts the engine on the host's block 0 with the frame buffer's rows
@@ -57,8 +62,9 @@ class FrameDriver {
  private:
   void ChoosePointer(FuzzRandom& random, int16_t& x, int16_t& y) const;
 
-  std::unique_ptr<Engine> engine_ = std::make_unique<Engine>(host);
-  std::vector<uint8_t> frame_ = std::vector<uint8_t>(static_cast<size_t>(PageWidth) * PageHeight * 3, 0);
+  DriverMemory* memory_;  // the engine and its frame buffer
+  Engine* engine_;
+  uint8_t* frame_;
   uint32_t tick_ = 1000;
 };
 
