@@ -149,6 +149,7 @@ TEST(DumpCommandTest, ExitStatuses) {
   EXPECT_EQ(Dump({file.string()}), 0);
   EXPECT_EQ(Dump({file.string(), "--previews"}), 0);
   EXPECT_EQ(Dump({"/nonexistent/Block0.dat"}), 1);
+  EXPECT_EQ(Dump({file.parent_path().string()}), 1);
   EXPECT_EQ(Dump({}), 2);
   EXPECT_EQ(Dump({"--bogus", file.string()}), 2);
   EXPECT_EQ(Dump({file.string(), file.string()}), 2);

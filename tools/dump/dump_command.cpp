@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -54,6 +55,12 @@ int RunDumpCommand(std::span<char*> args) {
   if (file.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(file, code)) {
+    std::fprintf(stderr, "washi dump: %s is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat\n",
+                 file.c_str());
+    return 1;
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
