@@ -132,6 +132,14 @@ TEST_F(BuildCommandTest, AFolderHoldingOtherFilesIsNotReplaced) {
   EXPECT_TRUE(Leftovers(root.path).empty());
 }
 
+TEST_F(BuildCommandTest, AGameFolderNamedWithATrailingSlashIsThatFolder) {
+  EXPECT_EQ(Build({scene.string(), "-o", game.string() + "/"}), 0);
+  EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV0" / "Block0.dat"));
+  EXPECT_EQ(Build({scene.string(), "-o", game.string() + "//"}), 0);
+  EXPECT_TRUE(Leftovers(root.path).empty());
+  EXPECT_TRUE(Leftovers(game).empty());
+}
+
 TEST_F(BuildCommandTest, AGameFolderInANewPlaceIsMadeWithItsParents) {
   game = root.path / "deeper" / "still" / "game";
   EXPECT_EQ(BuildScene(), 0);

@@ -83,7 +83,12 @@ bool FillFolder(const fs::path& folder, const std::map<int, std::vector<uint8_t>
 
 bool WriteGameFolder(const std::string& gameFolder, const std::map<int, std::vector<uint8_t>>& blocks,
                      const std::map<int, std::string>& tracks, std::string& error) {
-  const fs::path game = fs::path(gameFolder).lexically_normal();
+  fs::path game = fs::path(gameFolder).lexically_normal();
+  if (game.filename().empty()) game = game.parent_path();  // "game/" names the folder game
+  if (game.empty() || game.filename() == "." || game.filename() == "..") {
+    error = gameFolder + " does not name a folder the game can be written to";
+    return false;
+  }
   fs::path parent = game.parent_path();
   if (parent.empty()) parent = ".";
   std::error_code code;
