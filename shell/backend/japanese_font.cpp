@@ -34,6 +34,8 @@ std::string FromFontconfig() {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // Nothing else in the player uses fontconfig: let it go.
+  FcFini();
   return file;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -115,17 +116,24 @@ bool DesktopSession::Start(std::string& whyNot) {
   }
   display_ = ":" + number;
 
-  Spawn({"openbox", "--sm-disable"}, folder_ + "/openbox.log");
   // Ready once it has announced itself, its client list and its theme on
-  // the root window.
-  for (int i = 0; i < 250; ++i) {
-    const std::string root = Run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _OB_THEME");
-    if (root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
-        root.find("_NET_CLIENT_LIST_STACKING(WINDOW)") != std::string::npos &&
-        root.find("_OB_THEME(") != std::string::npos) {
-      return true;
+  // the root window. On a busy machine a start can stall: try again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const pid_t manager = Spawn({"openbox", "--sm-disable"}, folder_ + "/openbox.log");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string root =
+          Run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _OB_THEME");
+      if (root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
+          root.find("_NET_CLIENT_LIST_STACKING(WINDOW)") != std::string::npos &&
+          root.find("_OB_THEME(") != std::string::npos) {
+        return true;
+      }
+      Sleep(40);
     }
-    Sleep(40);
+    kill(manager, SIGKILL);
+    waitpid(manager, nullptr, 0);
+    started_.erase(std::find(started_.begin(), started_.end(), manager));
   }
   std::ifstream log(folder_ + "/openbox.log");
   std::stringstream text;
@@ -150,9 +158,17 @@ std::string DesktopSession::Run(const std::string& command, int* status) const {
 
 pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep) {
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
+  std::string leakOptions = "LSAN_OPTIONS=suppressions=" WASHI_DESKTOP_TEST_DIR "/lsan_suppressions.txt";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) == 0) continue;
+    if (std::strncmp(*entry, "LSAN_OPTIONS=", 13) == 0) {
+      leakOptions = std::string(*entry) + ":" + leakOptions.substr(13);
+      continue;
+    }
+    environment.emplace_back(*entry);
+  }
   environment.push_back("DISPLAY=" + display_);
+  environment.push_back(leakOptions);
   environment.push_back("SDL_AUDIODRIVER=dummy");
   std::vector<char*> env;
   for (std::string& entry : environment) env.push_back(entry.data());
