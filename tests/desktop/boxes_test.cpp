@@ -25,7 +25,7 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty()) << PlayerErrors();
   EXPECT_NE(PlayerErrors().find("無効命令発見1"), std::string::npos) << PlayerErrors();
-  EXPECT_EQ(session.ActiveWindow(), box);
+  EXPECT_TRUE(WaitForActive(box)) << "the box takes the focus";
   KeepScreenshot(session, "invalid-opcode-box.png");
   // The page takes no press while the box is open: the close spot does
   // nothing.
@@ -72,11 +72,9 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   session.Run("xdotool mousedown 1");
   PointerTo(Left + 130, Top + 26);
   session.Run("xdotool mouseup 1");
-  Sleep(300);
-  const std::optional<Geometry> geometry = session.GeometryOf(window);
-  ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->X, Left + 30);
-  EXPECT_EQ(geometry->Y, Top + 20);
+  const Geometry geometry = WaitForPosition(Left + 30, Top + 20);
+  EXPECT_EQ(geometry.X, Left + 30);
+  EXPECT_EQ(geometry.Y, Top + 20);
   Sleep(500);
   EXPECT_TRUE(WaitForBox(0).empty()) << "the main loop stays ended: no second box";
 }

@@ -112,6 +112,24 @@ std::string PlayerTest::PlayerErrors() const {
   return text.str();
 }
 
+Geometry PlayerTest::WaitForPosition(int32_t x, int32_t y, int ms) {
+  Geometry geometry;
+  for (int waited = 0; waited <= ms; waited += 50) {
+    if (const std::optional<Geometry> now = session.GeometryOf(window)) geometry = *now;
+    if (geometry.X == x && geometry.Y == y) break;
+    Sleep(50);
+  }
+  return geometry;
+}
+
+bool PlayerTest::WaitForActive(const std::string& id, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (session.ActiveWindow() == id) return true;
+    Sleep(50);
+  }
+  return session.ActiveWindow() == id;
+}
+
 void PlayerTest::PointerTo(int32_t x, int32_t y) {
   session.Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }

@@ -33,6 +33,10 @@ class PlayerTest : public ::testing::Test {
   // Waits until the player's other window (a message box) shows; its id.
   std::string WaitForBox(int ms = 8000);
   std::string PlayerErrors() const;
+  // Waits until the paper window stands at (x, y); where it stands then.
+  Geometry WaitForPosition(int32_t x, int32_t y, int ms = 3000);
+  // Waits until `id` is the active window; whether it became so.
+  bool WaitForActive(const std::string& id, int ms = 3000);
   // Moves the pointer to a screen point and waits for the move to land.
   void PointerTo(int32_t x, int32_t y);
 

@@ -47,12 +47,11 @@ TEST_F(PointerTest, ClickOnTheShadowActivatesTheWindowBeneath) {
   ASSERT_FALSE(logoWindow.empty()) << "xlogo never came up under the window manager";
   StartPlayer(WriteStillPage);
   ASSERT_TRUE(WaitForFullShape(session, window, 5000));
-  ASSERT_EQ(session.ActiveWindow(), window);
+  ASSERT_TRUE(WaitForActive(window));
 
   PointerTo(Left + 648, Top + 200);  // the right strip, over the logo
   session.Run("xdotool click 1");
-  Sleep(500);
-  EXPECT_EQ(session.ActiveWindow(), logoWindow);
+  EXPECT_TRUE(WaitForActive(logoWindow)) << "the logo under the shadow was not woken";
   // The press went through the player (which names the window it woke),
   // not past a hole in its shape.
   EXPECT_EQ(session.NameOf(window), logoWindow);
@@ -68,11 +67,9 @@ TEST_F(PointerTest, TitleStripDragMovesTheWindowByThePointersMovement) {
     Sleep(40);
   }
   session.Run("xdotool mouseup 1");
-  Sleep(300);
-  const std::optional<Geometry> geometry = session.GeometryOf(window);
-  ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->X, Left + 60);
-  EXPECT_EQ(geometry->Y, Top + 35);
+  const Geometry geometry = WaitForPosition(Left + 60, Top + 35);
+  EXPECT_EQ(geometry.X, Left + 60);
+  EXPECT_EQ(geometry.Y, Top + 35);
   // The release near the top brings the shadow back at the new place.
   EXPECT_TRUE(WaitForFullShape(session, window, 5000));
 }
