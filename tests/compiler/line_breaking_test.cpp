@@ -174,6 +174,41 @@ TEST(LineBreakingTest, EachRubyIsDrawnOverItsOwnBase) {
   EXPECT_EQ(checked, 7);
 }
 
+struct OnPageCase {
+  const char* name;
+  std::string source;
+};
+
+class OnPageTest : public ::testing::TestWithParam<OnPageCase> {};
+
+TEST_P(OnPageTest, EveryGlyphStaysOnThePage) {
+  const PlayedPage page(GetParam().source);
+  ASSERT_TRUE(page.error.empty()) << page.error;
+  ASSERT_FALSE(page.glyphs.empty());
+  for (const PlacedGlyph& glyph : page.glyphs) {
+    const int advance = glyph.size == 9 ? 9 : glyph.character.size() == 1 ? 8 : 16;
+    EXPECT_GE(glyph.x, glyph.size == 9 ? 0 : 144) << glyph.character << " at " << glyph.x;
+    EXPECT_LE(glyph.x + advance, 640) << glyph.character << " at " << glyph.x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, OnPageTest,
+    ::testing::Values(
+        // A long reading over a short base at the end of a line.
+        OnPageCase{"WideReadingAtTheLineEnd",
+                   "あいうえおかきくけこさしすせそたちつてとなに漢《かんじかんじかんじかんじ》です。\n"},
+        // A wide ruby group carried to the next line by the player, which does
+        // not count it, and a short last line after it.
+        OnPageCase{"CarriedRubyGroup",
+                   "あいうえおかきくけこさしすせそたちつ｜漢字漢字漢字漢字漢字《かんじかんじかんじ》" +
+                       std::string("なにぬねのはひふへほまみむめもやゆよらりる。\n")},
+        // Two marks that may not start a line, where the player carries only one.
+        OnPageCase{"TwoClosingMarks", "あいうえおかきくけこさしすせそたちつてとなにぬね」。かきくけこ\n"},
+        OnPageCase{"RightAlignedLongLine",
+                   "[right]あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(LineBreakingTest, CentredParagraphsAreCentredOnEveryLine) {
   const PlayedPage page("[centre]" + std::string(60, 'x') + " " + std::string(20, 'y') + "\n");
   ASSERT_TRUE(page.error.empty()) << page.error;

@@ -1,5 +1,7 @@
 #include "tools/compiler/line_breaker.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "tools/blockwriter/block_writer.h"
@@ -10,6 +12,8 @@ namespace washi::scene {
 namespace {
 
 constexpr int kMemoListGlyphs = 4;
+constexpr int kLineLeft = 144;
+constexpr int kPageWidth = 640;
 
 // A layout item as the player's line layout sees it.
 struct Item {
@@ -23,6 +27,8 @@ struct Item {
   bool space = false;
   bool ruby = false;
   bool memo = false;
+  std::vector<GlyphMetrics> glyphs;   // the glyph, or a ruby group's base glyphs
+  std::vector<GlyphMetrics> reading;  // a ruby group's reading
   SourcePosition position;
 };
 
@@ -72,78 +78,23 @@ class SegmentBreaker {
 
   void Run() {
     size_t k = 0;
-    while (k < items_.size()) {
-      if (dropped_[k]) {
-        ++k;
+    for (;;) {
+      while (k < items_.size()) k = Step(k);
+      DropTrailingSpaces(items_.size());
+      const std::vector<size_t> line = LineItems(items_.size());
+      if (line.empty()) break;
+      // The paragraph's last line: a reading that would run off the page
+      // moves to a line of its own.
+      const std::optional<size_t> off = OffPage(line, EndOpcode());
+      if (off && items_[*off].ruby && *off > line.front()) {
+        k = Force(*off, line.front() + 1);
         continue;
       }
-      const Item& item = items_[k];
-      if (item.memo) {
-        const int worst = lineWidth_ + kMemoListGlyphs * (memoAdvance_ + 2);
-        if (!pending_.empty() && worst + LineDueMargin > LineLimit) {
-          k = Force(k, pending_.front() + 1);
-          continue;
-        }
-        Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
-        ++k;
-        continue;
-      }
-      if (item.ruby && rubyPending_) {
-        k = Force(k, *rubyPending_ + 1);
-        continue;
-      }
-      const int width = lineWidth_ + item.addedWidth;
-      if (width + LineDueMargin <= LineLimit) {
-        Add(k, width);
-        ++k;
-        continue;
-      }
-      if (pending_.empty()) {
-        // The player would find nothing to place and end the page here.
-        errors_.push_back({item.position, item.ruby ? "this ruby base is too wide to fit on one line"
-                                                    : "this glyph is too wide to fit on a line"});
-        Add(k, 0);
-        ++k;
-        continue;
-      }
-      // The player's break: the new item moves to the next line, and the one
-      // before it too when the break rule forbids ending or starting there.
-      const Item& previous = items_[pending_.back()];
-      const bool carry = (previous.flags & MayNotEndLine) || (item.flags & MayNotStartLine);
-      const int placed = static_cast<int>(pending_.size()) - (carry ? 1 : 0);
-      const size_t next = carry ? pending_.back() : k;
-      const bool flowing = !alignment_ || *alignment_ == Alignment::Justify;
-      if (!flowing || placed <= 0) {
-        k = Force(k, pending_.front() + 1);
-      } else if (items_[next].joinsPrevious || items_[next - 1].space || !BreakAllowed(next)) {
-        // Inside a word, after a space, or (with two closing marks in a row,
-        // which the player's single carry cannot keep together) against the
-        // break rule: end the line at a better place.
-        k = Force(next, pending_.front() + 1);
-      } else {
-        // The player's own break is a good one: follow it. The carried
-        // items' widths do not count towards the next line's running width.
-        lineAfter_[k] = LineOf(next);
-        std::vector<size_t> carried;
-        for (size_t index : pending_) {
-          if (index >= next) carried.push_back(index);
-        }
-        carried.push_back(k);
-        pending_ = carried;
-        lineWidth_ = 0;
-        rubyPending_.reset();
-        for (size_t index : pending_) {
-          if (items_[index].ruby) rubyPending_ = index;
-        }
-        ++k;
-      }
+      if (off) ReportOffPage(*off);
+      endsWithItems_ = true;
+      lastLine_ = LineOf(items_.size());
+      break;
     }
-    DropTrailingSpaces(items_.size());
-    endsWithItems_ = false;
-    for (size_t index : pending_) {
-      if (!dropped_[index]) endsWithItems_ = true;
-    }
-    if (endsWithItems_) lastLine_ = LineOf(items_.size());
   }
 
   bool Dropped(size_t item) const { return dropped_[item]; }
@@ -154,8 +105,74 @@ class SegmentBreaker {
   const std::optional<PlacedLine>& LineAfter(size_t item) const { return lineAfter_[item]; }
   bool EndsWithItems() const { return endsWithItems_; }
   const PlacedLine& LastLine() const { return lastLine_; }
+  uint8_t EndOpcode() const {
+    return alignment_ ? AlignOpcode(*alignment_) : static_cast<uint8_t>(OpAlignLeft);
+  }
 
  private:
+  // Considers item k; returns the item to go on with.
+  size_t Step(size_t k) {
+    if (dropped_[k]) return k + 1;
+    const Item& item = items_[k];
+    if (item.memo) {
+      const int worst = lineWidth_ + kMemoListGlyphs * (memoAdvance_ + 2);
+      if (!pending_.empty() && worst + LineDueMargin > LineLimit) return Force(k, pending_.front() + 1);
+      Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
+      return k + 1;
+    }
+    if (item.ruby && rubyPending_) return Force(k, *rubyPending_ + 1);
+    const int width = lineWidth_ + item.addedWidth;
+    if (width + LineDueMargin <= LineLimit) {
+      // Items carried over from the line before do not count towards the
+      // player's running width, so a line can grow wider than the player
+      // allows for; end it before it no longer fits with its gaps.
+      if (!pending_.empty() && NaturalWidth(k) > LineLimit) return Force(k, pending_.front() + 1);
+      Add(k, width);
+      return k + 1;
+    }
+    if (pending_.empty()) {
+      // The player would find nothing to place and end the page here.
+      errors_.push_back({item.position, item.ruby ? "this ruby base is too wide to fit on one line"
+                                                  : "this glyph is too wide to fit on a line"});
+      Add(k, 0);
+      return k + 1;
+    }
+    // The player's break: the new item moves to the next line, and the one
+    // before it too when the break rule forbids ending or starting there.
+    const Item& previous = items_[pending_.back()];
+    const bool carry = (previous.flags & MayNotEndLine) || (item.flags & MayNotStartLine);
+    const int placed = static_cast<int>(pending_.size()) - (carry ? 1 : 0);
+    const size_t next = carry ? pending_.back() : k;
+    const bool flowing = !alignment_ || *alignment_ == Alignment::Justify;
+    if (!flowing || placed <= 0) return Force(k, pending_.front() + 1);
+    if (items_[next].joinsPrevious || items_[next - 1].space || !BreakAllowed(next)) {
+      // Inside a word, after a space, or (with two closing marks in a row,
+      // which the player's single carry cannot keep together) against the
+      // break rule: end the line at a better place.
+      return Force(next, pending_.front() + 1);
+    }
+    const std::vector<size_t> line = LineItems(next);
+    if (const std::optional<size_t> off = OffPage(line, OpAlignJustify)) {
+      if (items_[*off].ruby && *off > line.front()) return Force(*off, line.front() + 1);
+      ReportOffPage(*off);
+    }
+    // The player's own break is a good one: follow it. The carried items'
+    // widths do not count towards the next line's running width.
+    lineAfter_[k] = LineOf(next);
+    std::vector<size_t> carried;
+    for (size_t index : pending_) {
+      if (index >= next) carried.push_back(index);
+    }
+    carried.push_back(k);
+    pending_ = carried;
+    lineWidth_ = 0;
+    rubyPending_.reset();
+    for (size_t index : pending_) {
+      if (items_[index].ruby) rubyPending_ = index;
+    }
+    return k + 1;
+  }
+
   void Add(size_t k, int width) {
     pending_.push_back(k);
     lineWidth_ = width;
@@ -175,6 +192,17 @@ class SegmentBreaker {
     size_t at = limit;
     while (at >= minimum && at > 0 && !BreakAllowed(at)) --at;
     if (at < minimum || at == 0) at = std::max(limit, minimum);  // no good place: break where forced
+    // A line holds at most one ruby group; if its reading would run off the
+    // page, the line ends before the group instead.
+    const std::vector<size_t> line = LineItems(at);
+    if (const std::optional<size_t> off = OffPage(line, LineOpcode(at))) {
+      if (items_[*off].ruby && !line.empty() && *off > line.front()) {
+        at = *off;
+        while (at > line.front() + 1 && !BreakAllowed(at)) --at;
+      } else {
+        ReportOffPage(*off);
+      }
+    }
     DropTrailingSpaces(at);
     breakBefore_[at] = LineOpcode(at);
     lineBefore_[at] = LineOf(at);
@@ -189,27 +217,40 @@ class SegmentBreaker {
   // Drops the spaces that would end the pending line before item `end`,
   // unless the line holds nothing else.
   void DropTrailingSpaces(size_t end) {
-    std::vector<size_t> line;
-    for (size_t index : pending_) {
-      if (index < end) line.push_back(index);
-    }
+    const std::vector<size_t> line = LineItems(end);
     bool hasOther = false;
     for (size_t index : line) hasOther |= !items_[index].space;
     if (!hasOther) return;
     for (size_t i = line.size(); i-- > 0 && items_[line[i]].space;) dropped_[line[i]] = true;
   }
 
+  // The pending items before `end` that the player will place.
+  std::vector<size_t> LineItems(size_t end) const {
+    std::vector<size_t> line;
+    for (size_t index : pending_) {
+      if (index < end && !dropped_[index]) line.push_back(index);
+    }
+    return line;
+  }
+
   // The pending items before `end` as the line the player will place.
   PlacedLine LineOf(size_t end) const {
     PlacedLine line;
-    bool first = true;
-    for (size_t index : pending_) {
-      if (index >= end || dropped_[index]) continue;
-      if (first) line.Position = items_[index].position;
-      first = false;
-      line.Height = std::max(line.Height, items_[index].rows);
-    }
+    const std::vector<size_t> items = LineItems(end);
+    if (!items.empty()) line.Position = items_[items.front()].position;
+    for (size_t index : items) line.Height = std::max(line.Height, items_[index].rows);
     return line;
+  }
+
+  // How wide the pending line with item k is at 2-pixel gaps.
+  int NaturalWidth(size_t k) const {
+    int width = items_[k].width;
+    int units = items_[k].units;
+    for (size_t index : LineItems(k)) {
+      width += items_[index].width;
+      units += items_[index].units;
+    }
+    return width + 2 * std::max(0, units - 1);
   }
 
   // The alignment that ends a line forced before item `end`: the
@@ -219,13 +260,60 @@ class SegmentBreaker {
     if (alignment_) return AlignOpcode(*alignment_);
     int width = 0;
     int units = 0;
-    for (size_t index : pending_) {
-      if (index >= end || dropped_[index]) continue;
+    for (size_t index : LineItems(end)) {
       width += items_[index].width;
       units += items_[index].units;
     }
     const int natural = width + 2 * std::max(0, units - 1);
     return natural * 3 >= LineLimit * 2 ? OpAlignJustify : OpAlignLeft;
+  }
+
+  // Places a line as the player will (the same fixed-point steps) and
+  // returns the first item that would be drawn past either side of the page.
+  std::optional<size_t> OffPage(const std::vector<size_t>& line, uint8_t opcode) const {
+    int64_t width = 0;
+    int64_t units = 0;
+    for (size_t index : line) {
+      width += items_[index].width;
+      units += items_[index].units;
+    }
+    int64_t gap = units > 1 ? ((LineLimit - width) * 256) / (units - 1) : (LineLimit - width) * 256;
+    if (opcode == OpAlignLeft || opcode == OpAlignCentre || opcode == OpAlignRight) gap = 512;
+    int64_t pen = int64_t{kLineLeft} * 256;
+    if (opcode == OpAlignCentre) pen += (LineLimit - width - 2 * units) * 128;
+    if (opcode == OpAlignRight) pen += (LineLimit - width - 2 * units) * 256;
+    const auto outside = [](int64_t x, int ink) { return x < 0 || x + ink > kPageWidth; };
+    for (size_t index : line) {
+      const Item& item = items_[index];
+      if (!item.ruby) {
+        if (!item.glyphs.empty() && outside(pen / 256, item.glyphs.front().InkWidth)) return index;
+        pen += int64_t{item.width} * 256 + gap;
+        continue;
+      }
+      int64_t span = 0;
+      for (const GlyphMetrics& glyph : item.glyphs) {
+        if (outside(pen / 256, glyph.InkWidth)) return index;
+        pen += int64_t{glyph.Advance} * 256 + gap;
+        span += int64_t{glyph.Advance} * 256 + gap;
+      }
+      span -= gap;
+      int64_t readingWidth = 0;
+      for (const GlyphMetrics& glyph : item.reading) readingWidth += glyph.Advance + 1;
+      int64_t x = pen - span / 2 - (readingWidth * 256) / 2;
+      for (const GlyphMetrics& glyph : item.reading) {
+        if (outside(x / 256, glyph.InkWidth)) return index;
+        x += int64_t{glyph.Advance} * 256 + 256;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void ReportOffPage(size_t index) {
+    const Item& item = items_[index];
+    errors_.push_back(
+        {item.position, item.ruby ? "this ruby reading is too wide to stay on the page where its base "
+                                    "falls; shorten it or give it a longer base"
+                                  : "this text would run past the edge of the page"});
   }
 
   std::vector<Item> items_;
@@ -257,6 +345,7 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
       item.rows = glyph.Rows;
       item.flags = BreakFlagsFor(instruction.Character);
       item.joinsPrevious = instruction.JoinsPrevious;
+      item.glyphs.push_back(glyph);
       break;
     }
     case InstructionKind::Space:
@@ -271,7 +360,9 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
         item.width += glyph.Advance;
         item.addedWidth += glyph.Advance + 2;
         item.rows = std::max(item.rows, glyph.Rows);
+        item.glyphs.push_back(glyph);
       }
+      for (char32_t c : instruction.Reading) item.reading.push_back(metrics({c, GlyphSize::Ruby}));
       break;
     case InstructionKind::MemoList:
       item.memo = true;
@@ -334,7 +425,7 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
         if (breaker.EndsWithItems()) {
           Instruction align;
           align.Kind = InstructionKind::Align;
-          align.Opcode = alignment ? AlignOpcode(*alignment) : static_cast<uint8_t>(OpAlignLeft);
+          align.Opcode = breaker.EndOpcode();
           align.Position = last.Position;
           align.Lines.push_back(breaker.LastLine());
           out.push_back(align);

@@ -12,7 +12,10 @@
 //    pair of ruby lists, so the first group would show the second's glyphs);
 //  - on lines of a paragraph aligned left, centred or right, which the
 //    player would otherwise justify;
-//  - where the player's line would hold nothing and end the page early.
+//  - where the player's line would hold nothing and end the page early;
+//  - where a line would no longer fit its gaps (the player does not count
+//    the items it carries over from the line before), or a ruby reading
+//    would run off the page.
 //
 // The end of every paragraph becomes the alignment step that places its last
 // line; an empty line gets none (two steps in a row would leave the layout
@@ -33,6 +36,7 @@ inline constexpr int SpaceWidth = 4;
 struct GlyphMetrics {
   int Advance = 0;
   int Rows = 0;
+  int InkWidth = 0;  // pixels of ink from the pen position (two a byte)
 };
 using MetricsLookup = std::function<GlyphMetrics(GlyphKey)>;
 

@@ -153,7 +153,7 @@ class SceneCompiler {
     BlockProgram& program = block.program;
     const MetricsLookup metrics = [this](GlyphKey key) {
       const GlyphSpec& glyph = glyphCache_.at(key);
-      return GlyphMetrics{glyph.Advance, glyph.Rows};
+      return GlyphMetrics{glyph.Advance, glyph.Rows, 2 * glyph.BytesPerRow};
     };
     BreakLines(program, metrics, memoGlyph, block.errors);
     AnalysePages(program, block.errors);
