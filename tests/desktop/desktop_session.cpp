@@ -65,17 +65,17 @@ DesktopSession::~DesktopSession() {
   }
 }
 
-bool DesktopSession::Start(std::string& whyNot) {
+DesktopSession::Started DesktopSession::Start(std::string& whyNot) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "import", "xsetroot"}) {
     if (!OnPath(program)) {
       whyNot = std::string(program) + " is not installed";
-      return false;
+      return Started::ToolMissing;
     }
   }
   char folderTemplate[] = "/tmp/washi-desktop-XXXXXX";
   if (mkdtemp(folderTemplate) == nullptr) {
     whyNot = "cannot make a scratch folder";
-    return false;
+    return Started::Failed;
   }
   folder_ = folderTemplate;
 
@@ -83,7 +83,7 @@ bool DesktopSession::Start(std::string& whyNot) {
   int fds[2];
   if (pipe(fds) != 0) {
     whyNot = "no pipe";
-    return false;
+    return Started::Failed;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -103,7 +103,7 @@ bool DesktopSession::Start(std::string& whyNot) {
   if (spawned != 0) {
     close(fds[0]);
     whyNot = "Xvfb did not start";
-    return false;
+    return Started::Failed;
   }
   started_.push_back(server);
   std::string number;
@@ -112,7 +112,7 @@ bool DesktopSession::Start(std::string& whyNot) {
   close(fds[0]);
   if (number.empty()) {
     whyNot = "Xvfb gave no display number";
-    return false;
+    return Started::Failed;
   }
   display_ = ":" + number;
 
@@ -127,7 +127,7 @@ bool DesktopSession::Start(std::string& whyNot) {
       if (root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
           root.find("_NET_CLIENT_LIST_STACKING(WINDOW)") != std::string::npos &&
           root.find("_OB_THEME(") != std::string::npos) {
-        return true;
+        return Started::Ready;
       }
       Sleep(40);
     }
@@ -140,7 +140,7 @@ bool DesktopSession::Start(std::string& whyNot) {
   text << log.rdbuf();
   whyNot = "openbox did not come up on " + display_ + ": " + text.str() +
            Run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _OB_THEME");
-  return false;
+  return Started::Failed;
 }
 
 std::string DesktopSession::Run(const std::string& command, int* status) const {

@@ -35,8 +35,9 @@ class DesktopSession {
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
-  // Starts Xvfb and openbox. False, with the reason, when Xvfb is missing.
-  bool Start(std::string& whyNot);
+  enum class Started { Ready, ToolMissing, Failed };
+  // Starts Xvfb and openbox; when it cannot, `whyNot` says why.
+  Started Start(std::string& whyNot);
   const std::string& Display() const { return display_; }
   // A scratch folder removed with the session.
   const std::string& Folder() const { return folder_; }

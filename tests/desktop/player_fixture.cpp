@@ -65,7 +65,14 @@ void WriteFailingTurn(const std::string& gameDir) {
 
 void PlayerTest::SetUp() {
   std::string whyNot;
-  if (!session.Start(whyNot)) GTEST_SKIP() << "no desktop to test on: " << whyNot;
+  switch (session.Start(whyNot)) {
+    case DesktopSession::Started::Ready:
+      break;
+    case DesktopSession::Started::ToolMissing:
+      GTEST_SKIP() << "no desktop to test on: " << whyNot;
+    case DesktopSession::Started::Failed:
+      FAIL() << "the test desktop did not start: " << whyNot;
+  }
   gameDir = session.Folder() + "/game";
   errFile = session.Folder() + "/washi.err";
   std::filesystem::create_directories(gameDir);
