@@ -15,7 +15,8 @@
 
 namespace washi::testing {
 
-// Advances: 16 for Japanese text, 8 for ASCII, 9 for every ruby glyph.
+// Advances: 16 for Japanese text, 8 for ASCII, 9 for every ruby glyph; all
+// 16 rows tall from the line's top, but 。 which sits low.
 class FakeGlyphs : public scene::GlyphProvider {
  public:
   std::set<char32_t> missing;  // characters the "font" lacks
@@ -33,6 +34,10 @@ class FakeGlyphs : public scene::GlyphProvider {
     const int rows = key.Size == scene::GlyphSize::Ruby ? 9 : 16;
     glyph = SolidGlyph(static_cast<uint8_t>(advance), static_cast<uint8_t>(advance - 2),
                        static_cast<uint8_t>(rows));
+    if (key.Character == U'。' && key.Size == scene::GlyphSize::Text) {
+      // Sits low, as in a real font: 6 rows drawn 10 rows below the line's top.
+      glyph = SolidGlyph(static_cast<uint8_t>(advance), 6, 6, 15, 0, 20);
+    }
     return true;
   }
   int PixelSize(scene::GlyphSize size) const override { return size == scene::GlyphSize::Ruby ? 9 : 16; }

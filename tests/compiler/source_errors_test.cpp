@@ -72,6 +72,8 @@ const ErrorCase kErrors[] = {
     {"PageDrawingOverTwoHundredFiftyFiveGlyphs",
      Repeat("｜" + Repeat("字", 20) + "《" + Repeat("じ", 32) + "》\n", 5), "5:1", "more than 255 glyphs"},
     {"PageRunningPastTheBottom", Repeat("あいう\n", 9), "9:1", "would run past the bottom of the page"},
+    // A line of low marks moves the pen down less than its glyphs reach.
+    {"PageBottomCountsLowGlyphs", Repeat("あ\n", 6) + Repeat("。\n", 4), "10:1", "would run past the bottom"},
     {"PickGroupsPastTwoHundredFiftyFive",
      "[pick]" + Repeat("あ", 120) + "\n[pick]" + Repeat("い", 120) + "\n", "2:1",
      "group numbers would pass 255"},

@@ -59,10 +59,12 @@ enum class InstructionKind : uint8_t {
   Picture,      // PictureIndex at X, Y with Step on Layer
 };
 
-// A line the player lays out after an instruction: how tall its glyphs are
-// and where its first item came from.
+// A line the player lays out after an instruction: how far it moves the pen
+// down (its tallest glyph's rows), how far below its top its glyphs reach
+// (rows and vertical offsets), and where its first item came from.
 struct PlacedLine {
   int Height = 0;
+  int Extent = 0;
   SourcePosition Position;
 };
 

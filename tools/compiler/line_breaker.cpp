@@ -21,7 +21,8 @@ struct Item {
   int addedWidth = 0;  // what the item adds to the player's running line width
   int width = 0;       // its exact width
   int units = 0;
-  int rows = 0;  // ink rows, for the line's height
+  int rows = 0;    // ink rows, for the line's height
+  int extent = 0;  // how far below the line's top the ink reaches
   uint8_t flags = 0;
   bool joinsPrevious = false;
   bool space = false;
@@ -238,7 +239,10 @@ class SegmentBreaker {
     PlacedLine line;
     const std::vector<size_t> items = LineItems(end);
     if (!items.empty()) line.Position = items_[items.front()].position;
-    for (size_t index : items) line.Height = std::max(line.Height, items_[index].rows);
+    for (size_t index : items) {
+      line.Height = std::max(line.Height, items_[index].rows);
+      line.Extent = std::max(line.Extent, items_[index].extent);
+    }
     return line;
   }
 
@@ -343,6 +347,7 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
       item.width = glyph.Advance;
       item.addedWidth = glyph.Advance + 2;
       item.rows = glyph.Rows;
+      item.extent = glyph.Offset + glyph.Rows;
       item.flags = BreakFlagsFor(instruction.Character);
       item.joinsPrevious = instruction.JoinsPrevious;
       item.glyphs.push_back(glyph);
@@ -360,6 +365,7 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
         item.width += glyph.Advance;
         item.addedWidth += glyph.Advance + 2;
         item.rows = std::max(item.rows, glyph.Rows);
+        item.extent = std::max(item.extent, glyph.Offset + glyph.Rows);
         item.glyphs.push_back(glyph);
       }
       for (char32_t c : instruction.Reading) item.reading.push_back(metrics({c, GlyphSize::Ruby}));
@@ -367,6 +373,7 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
     case InstructionKind::MemoList:
       item.memo = true;
       item.rows = memoGlyph.Rows;
+      item.extent = memoGlyph.Offset + memoGlyph.Rows;
       break;
     default:
       break;

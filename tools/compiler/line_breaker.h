@@ -36,6 +36,7 @@ inline constexpr int SpaceWidth = 4;
 struct GlyphMetrics {
   int Advance = 0;
   int Rows = 0;
+  int Offset = 0;    // rows between the line's top and the glyph's first row
   int InkWidth = 0;  // pixels of ink from the pen position (two a byte)
 };
 using MetricsLookup = std::function<GlyphMetrics(GlyphKey)>;

@@ -83,7 +83,7 @@ class PageWalker {
       visitedIn_[at] = walk_;
       const Instruction& instruction = code_[at];
       for (const PlacedLine& line : instruction.Lines) {
-        if (penY + line.Height > PageTextBottom) {
+        if (penY + line.Extent > PageTextBottom) {
           Report(line.Position, "this line would run past the bottom of the page (its glyphs start at y " +
                                     std::to_string(penY) + "); end the page with [stop] earlier");
         }

@@ -46,13 +46,17 @@ class SceneCompiler {
       CheckReferences(block, numbers);
       if (block.errors.empty()) RenderGlyphs(block);
     }
-    // A memo listing may show any glyph the reader could have picked.
+    // A memo listing may show any glyph the reader could have picked: it is
+    // taken as wide, tall and low as the largest of them.
     GlyphMetrics memoGlyph;
+    int memoExtent = 0;
     for (const auto& [key, glyph] : glyphCache_) {
       if (key.Size != GlyphSize::Text) continue;
       memoGlyph.Advance = std::max(memoGlyph.Advance, static_cast<int>(glyph.Advance));
       memoGlyph.Rows = std::max(memoGlyph.Rows, static_cast<int>(glyph.Rows));
+      memoExtent = std::max(memoExtent, glyph.VerticalOffset / 2 + glyph.Rows);
     }
+    memoGlyph.Offset = memoExtent - memoGlyph.Rows;
     CompiledScene out;
     for (BlockState& block : blocks) {
       if (block.errors.empty()) Finish(block, memoGlyph, out);
@@ -153,7 +157,7 @@ class SceneCompiler {
     BlockProgram& program = block.program;
     const MetricsLookup metrics = [this](GlyphKey key) {
       const GlyphSpec& glyph = glyphCache_.at(key);
-      return GlyphMetrics{glyph.Advance, glyph.Rows, 2 * glyph.BytesPerRow};
+      return GlyphMetrics{glyph.Advance, glyph.Rows, glyph.VerticalOffset / 2, 2 * glyph.BytesPerRow};
     };
     BreakLines(program, metrics, memoGlyph, block.errors);
     AnalysePages(program, block.errors);
