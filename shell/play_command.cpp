@@ -7,8 +7,7 @@
 #include "app/commands.h"
 #include "engine/engine.h"
 #include "shell/application.h"
-#include "shell/backend/sdl_media_player.h"
-#include "shell/backend/sdl_platform.h"
+#include "shell/backend/desktop_backend.h"
 #include "shell/form.h"
 #include "shell/play_options.h"
 #include "shell/player_host.h"
@@ -30,9 +29,9 @@ int RunPlayCommand(std::span<char*> args) {
     return 0;
   }
 
-  std::unique_ptr<SdlPlatform> platform;
+  std::unique_ptr<Platform> platform;
   try {
-    platform = std::make_unique<SdlPlatform>();
+    platform = OpenDesktopPlatform();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "washi play: %s\n", error.what());
     return 1;
@@ -40,9 +39,9 @@ int RunPlayCommand(std::span<char*> args) {
 
   Application application(*platform);
   try {
-    SdlMediaPlayer mpCD;
-    TrackPlayer tracks(mpCD, options.GameDir);
-    mpCD.SetNoticeHandler([&tracks] { tracks.mpCDNotify(); });
+    const std::unique_ptr<MediaPlayer> mpCD = OpenMediaPlayer();
+    TrackPlayer tracks(*mpCD, options.GameDir);
+    mpCD->SetNoticeHandler([&tracks] { tracks.mpCDNotify(); });
     PlayerHost host(options.GameDir, options.TempDir, tracks, application);
     // The engine's tables are large: keep them off the stack.
     auto engine = std::make_unique<Engine>(host);

@@ -9,17 +9,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "shell/backend/desktop_backend.h"
 #include "shell/backend/message_window.h"
 #include "shell/backend/x11_desktop.h"
 #include "shell/platform.h"
 
 namespace washi {
-
-// No window can be opened (no X display, no video driver).
-class DisplayError : public std::runtime_error {
- public:
-  explicit DisplayError(const std::string& what) : std::runtime_error(what) {}
-};
 
 class SdlPlatform final : public Platform {
  public:

@@ -1,0 +1,16 @@
+#include "shell/backend/desktop_backend.h"
+
+#include "shell/backend/sdl_media_player.h"
+#include "shell/backend/sdl_platform.h"
+
+namespace washi {
+
+std::unique_ptr<Platform> OpenDesktopPlatform() {
+  return std::make_unique<SdlPlatform>();
+}
+
+std::unique_ptr<MediaPlayer> OpenMediaPlayer() {
+  return std::make_unique<SdlMediaPlayer>();
+}
+
+}  // namespace washi
