@@ -240,7 +240,12 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
         DeliverPointerMove(events);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
           ++buttonsHeld_;
+          const ScreenPoint at{position_.X + event.button.x, position_.Y + event.button.y};
+          pressPoint_ = at;
           events.MouseDown(button, event.button.x, event.button.y);
+          pressPoint_.reset();
+          // A move since the press is delivered next.
+          lastPointer_ = at;
         } else {
           buttonsHeld_ = buttonsHeld_ > 0 ? buttonsHeld_ - 1 : 0;
           events.MouseUp(button, event.button.x, event.button.y);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "shell/backend/desktop_backend.h"
@@ -33,7 +34,9 @@ class SdlPlatform final : public Platform {
   void SetCaption(const std::string& caption) override;
   void DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                   std::ptrdiff_t strideBytes) override;
-  ScreenPoint PointerPosition() override { return desktop_->PointerPosition(); }
+  // Inside a press handler, where the press happened: the pointer may have
+  // moved on since, and a drag counts from the press.
+  ScreenPoint PointerPosition() override { return pressPoint_ ? *pressPoint_ : desktop_->PointerPosition(); }
   bool EscapeDown() override { return desktop_->EscapeDown(); }
   bool WindowIsActive() override;
   bool ThreadHasActiveWindow() override;
@@ -70,6 +73,7 @@ class SdlPlatform final : public Platform {
   bool movedByUs_ = false;
   bool paintPending_ = false;
   ScreenPoint lastPointer_{-1000000, -1000000};
+  std::optional<ScreenPoint> pressPoint_;
   int buttonsHeld_ = 0;
   static constexpr int CursorSlots = 8;
   SDL_Cursor* installed_[CursorSlots] = {};

@@ -66,7 +66,8 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   ASSERT_FALSE(box.empty()) << PlayerErrors();
   EXPECT_NE(PlayerErrors().find("Block9.dat"), std::string::npos) << PlayerErrors();
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  Sleep(300);
+  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
+  ASSERT_TRUE(WaitForBox(0).empty()) << "the box closes with Return";
 
   PointerTo(Left + 100, Top + 6);
   session.Run("xdotool mousedown 1");
