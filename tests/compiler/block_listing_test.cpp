@@ -4,6 +4,7 @@
 #include "tools/dump/block_listing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -139,7 +140,8 @@ int Dump(std::vector<std::string> words) {
 }
 
 TEST(DumpCommandTest, ExitStatuses) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "washi-dump-test-Block0.dat";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("washi-dump-test-" + std::to_string(getpid()) + "-Block0.dat");
   {
     const std::vector<uint8_t> block = SampleBlock();
     std::ofstream out(file, std::ios::binary);

@@ -3,6 +3,7 @@
 #include "tools/compiler/glyph_rasteriser.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,8 @@ TEST(FontFileTest, AMissingOrBrokenFontIsRefused) {
   std::string error;
   EXPECT_FALSE(FontRasteriser::Open("/nonexistent/font.ttf", error));
   EXPECT_NE(error.find("is missing"), std::string::npos) << error;
-  const std::filesystem::path fake = std::filesystem::temp_directory_path() / "washi-not-a-font.ttf";
+  const std::filesystem::path fake =
+      std::filesystem::temp_directory_path() / ("washi-not-a-font-" + std::to_string(getpid()) + ".ttf");
   std::ofstream(fake) << "not a font";
   EXPECT_FALSE(FontRasteriser::Open(fake.string(), error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -20,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path WritePng(const RgbaImage& image, const std::string& name) {
-  const fs::path path = fs::temp_directory_path() / ("washi-picture-test-" + name + ".png");
+  const fs::path path =
+      fs::temp_directory_path() / ("washi-picture-test-" + std::to_string(getpid()) + "-" + name + ".png");
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.Width);
@@ -228,7 +230,8 @@ TEST(PictureTest, ScenePicturesStayInsideTheSceneFolder) {
 }
 
 TEST(PictureTest, AFileThatIsNotAPngIsReportedAsSuch) {
-  const fs::path file = fs::temp_directory_path() / "washi-picture-test-fake.png";
+  const fs::path file =
+      fs::temp_directory_path() / ("washi-picture-test-" + std::to_string(getpid()) + "-fake.png");
   std::ofstream(file) << "not a picture";
   RgbaImage image;
   std::string error;
