@@ -18,8 +18,8 @@ bool Reached(uint32_t now, uint32_t due) {
 }  // namespace
 
 // Runs the form's handlers for what the pump takes from the queue. Each
-// handler's exception is shown in the error box, as the message loop of the
-// original class library does, and does not stop the other handlers.
+// handler's exception is shown in the error box and does not stop the other
+// handlers: one broken handler must not take the window down with it.
 class Application::Dispatcher : public WindowEvents {
  public:
   explicit Dispatcher(Application& application) : app_(application) {}

@@ -1,8 +1,8 @@
 #pragma once
 
-// A 24-bit picture (bytes blue, green, red) stored bottom-up, as the
-// class library of the original platform stores its 24-bit bitmaps: row 0
-// is the top row as displayed and lies last in memory.
+// A 24-bit picture (bytes blue, green, red) stored bottom-up, as desktop
+// bitmaps traditionally are: row 0 is the top row as displayed and lies last
+// in memory, so a row's successor lies before it.
 
 #include <cstddef>
 #include <cstdint>

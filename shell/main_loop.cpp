@@ -35,9 +35,9 @@ void TForm1::Timer2Timer() {
   while (!FQuit) {
     RunTurn();
     if (perSecond == 0) continue;
-    // The original loop never paused, which kept a core busy even while a
-    // page waited for a click. Scene timing comes from the tick, not from
-    // the number of turns, so waiting between turns changes nothing else.
+    // A loop without a pause keeps a core busy even while a page waits for
+    // a click. Scene timing comes from the tick, not from the number of
+    // turns, so waiting between turns changes nothing else.
     ++turns;
     const uint32_t now = platform_.Milliseconds();
     uint32_t due = TurnDue(paceStart, turns, perSecond);

@@ -49,8 +49,8 @@ int RunPlayCommand(std::span<char*> args) {
     TForm1 form(*platform, application, stepper, FormOptions{options.GameDir, options.TurnsPerSecond});
     RunMainForm(*platform, application, form);
   } catch (const std::exception& error) {
-    // As the program entry of the original: shown, and the program still
-    // ends normally.
+    // Whatever escapes the window's life is shown like any other error, and
+    // the program still ends normally.
     application.ShowException(error);
   }
   return 0;

@@ -117,7 +117,7 @@ TEST(Pacing, UnpacedLoopNeverWaits) {
   f.RunTurns(50);
   EXPECT_EQ(f.engine.steps.size(), 50u);
   EXPECT_EQ(f.platform.now, start) << "no time passes without a wait";
-  EXPECT_EQ(f.platform.PageDraws().size(), 50u) << "every turn is shown, as in the original";
+  EXPECT_EQ(f.platform.PageDraws().size(), 50u) << "every turn is shown when unpaced";
 }
 
 TEST(Pacing, AnUnchangedFrameIsNotShownAgainUntilARepaint) {
