@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/demo/json_value.h"
+#include "tests/support/json_value.h"
 #include "tools/dump/block_legend.h"
 
 namespace washi::testing {
@@ -87,7 +87,7 @@ class DemoReader {
   // Starts the player afresh: same save folder, no events yet.
   void Restart() { events_.clear(); }
 
-  JsonValue Dump(const std::string& file) const { return JsonReader(ReadText(out_ / file)).Read(); }
+  JsonValue Dump(const std::string& file) const { return ParseJson(ReadText(out_ / file)); }
 
   Frame Snap(const std::string& file) const {
     const std::string data = ReadText(out_ / file);

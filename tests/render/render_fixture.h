@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "json_value.h"
+#include "tests/support/json_value.h"
 
 namespace washi::testing {
 

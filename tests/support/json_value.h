@@ -23,6 +23,7 @@ struct JsonValue {
   const JsonValue& operator[](const std::string& key) const;
   const JsonValue& operator[](size_t index) const;
   bool IsNull() const { return type == Type::Null; }
+  int Int() const { return static_cast<int>(number); }
 };
 
 // Throws std::runtime_error on malformed input (numbers must be integers).
