@@ -65,7 +65,8 @@ TEST_P(KeptInputsTest, RunCleanly) {
   // Without seeds a wrong folder would pass unnoticed.
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << WASHI_FUZZ_DIR << "/corpus/" << target.name;
 
-  EXPECT_EQ(target.run(nullptr, 0), 0) << "the empty input";
+  const uint8_t nothing = 0;  // libFuzzer hands an empty input over as a valid pointer too
+  EXPECT_EQ(target.run(&nothing, 0), 0) << "the empty input";
   std::vector<std::filesystem::path> inputs = seeds;
   const std::vector<std::filesystem::path> crashes = KeptInputs("crashes", target.name);
   inputs.insert(inputs.end(), crashes.begin(), crashes.end());
