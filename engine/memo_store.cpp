@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t SlotsPerPage = 4;
 constexpr uint32_t SpareBlock = 8;  // holds slot 0 while the header lies over it
-constexpr uint32_t HeaderBytes = 16;
 const char* const SaveFileName = "ユーザー情報.ico";
 
 uint8_t* MemoBlock(Engine& engine, uint32_t block) {
