@@ -20,10 +20,10 @@
 #include <system_error>
 
 #include "engine/save_file_format.h"
+#include "files/save_file.h"
 #include "fuzz/frame_driver.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/seed_scenes.h"
-#include "shell/files/save_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "shell/files/file_access.h"
+#include "files/file_access.h"
 
 namespace washi {
 

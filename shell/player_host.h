@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "files/file_host.h"
 #include "shell/application.h"
-#include "shell/files/file_host.h"
 #include "shell/track_player.h"
 
 namespace washi {

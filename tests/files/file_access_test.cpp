@@ -1,4 +1,4 @@
-#include "shell/files/file_access.h"
+#include "files/file_access.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "engine/engine_error.h"
+#include "files/file_host.h"
 #include "files_fixture.h"
-#include "shell/files/file_host.h"
 
 namespace washi {
 namespace {

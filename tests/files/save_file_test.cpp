@@ -1,4 +1,4 @@
-#include "shell/files/save_file.h"
+#include "files/save_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

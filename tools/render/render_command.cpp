@@ -13,7 +13,7 @@
 #include "app/commands.h"
 #include "engine/engine.h"
 #include "engine/engine_error.h"
-#include "shell/files/file_access.h"
+#include "files/file_access.h"
 #include "tools/render/events_file.h"
 #include "tools/render/frame_images.h"
 #include "tools/render/render_error.h"

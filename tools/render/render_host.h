@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/files/file_host.h"
+#include "files/file_host.h"
 
 namespace washi::render {
 

@@ -1,4 +1,4 @@
-#include "shell/files/save_file.h"
+#include "files/save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/save_file_format.h"
-#include "shell/files/file_access.h"
+#include "files/file_access.h"
 
 namespace washi::files {
 

@@ -1,7 +1,7 @@
-#include "shell/files/file_host.h"
+#include "files/file_host.h"
 
-#include "shell/files/file_access.h"
-#include "shell/files/save_file.h"
+#include "files/file_access.h"
+#include "files/save_file.h"
 
 namespace washi {
 
