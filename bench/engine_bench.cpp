@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/memory_host.h"
+#include "testing/memory_host.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "engine/memory_host.h"
+#include "testing/memory_host.h"
 
 namespace washi::fuzz {
 

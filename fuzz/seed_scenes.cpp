@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/memory_host.h"
 #include "engine/save_file_format.h"
+#include "testing/memory_host.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::fuzz {

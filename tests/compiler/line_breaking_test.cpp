@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
-#include "engine/memory_host.h"
+#include "testing/memory_host.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tools/compiler/line_break_rules.h"
 #include "tools/compiler/utf8.h"

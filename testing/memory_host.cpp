@@ -1,4 +1,4 @@
-#include "engine/memory_host.h"
+#include "testing/memory_host.h"
 
 #include <algorithm>
 

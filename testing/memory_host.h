@@ -1,7 +1,8 @@
 #pragma once
 
 // A host that keeps everything in memory and records what the engine asked
-// for: the fake that engine tests drive.
+// for: the fake that the engine tests, the fuzz targets and the benchmarks
+// drive.
 
 #include <array>
 #include <map>
