@@ -1,45 +1,20 @@
-#include <algorithm>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "engine/engine.h"
 #include "engine/engine_error.h"
 
 namespace washi {
 
-namespace {
-
-std::string BlockPath(uint16_t block) {
-  return "Block/DIV" + std::to_string(block >> 4) + "/Block" + std::to_string(block) + ".dat";
-}
-
-}  // namespace
-
-std::string FirstBlockCandidate(uint16_t block) {
-  return "../$wk/" + BlockPath(block);
-}
-
-std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block) {
-  return exeDir + BlockPath(block);
-}
-
 void LoadBlock(Engine& engine, uint16_t block) {
-  const std::string first = FirstBlockCandidate(block);
-  // The second name is used without a test of its own: when it is missing
-  // too, the read fails and its error names the place of the installed game.
-  const std::string path =
-      engine.host.FileExists(first) ? first : SecondBlockCandidate(engine.host.ExeDir(), block);
-  const std::vector<uint8_t> bytes = engine.host.ReadWholeFile(path);
-
-  if (bytes.size() > BlockBufferSize) {
-    throw EngineError("block file " + path + " holds " + std::to_string(bytes.size()) +
-                      " bytes, more than the " + std::to_string(BlockBufferSize) + " the block buffer takes");
-  }
-  uint8_t* destination = SceneBytes(engine.Memory, BlockBase, static_cast<uint32_t>(bytes.size()));
-  // Only the file's own bytes change: past them the buffer keeps what an
-  // earlier, longer block left there.
-  std::copy(bytes.begin(), bytes.end(), destination);
-  engine.Memory.BlockLength = static_cast<uint32_t>(bytes.size());
+  // The host copies the file straight into the buffer: a block change builds
+  // no names and allocates nothing here. Only the file's own bytes change;
+  // past them the buffer keeps what an earlier, longer block left there.
+  const std::span<uint8_t> buffer(SceneBytes(engine.Memory, BlockBase, BlockBufferSize), BlockBufferSize);
+  const size_t length = engine.host.ReadBlock(block, buffer);
+  // A host that claims more than it can have copied would let scene reads
+  // pass the buffer's end.
+  if (length > buffer.size()) throw EngineError("the host read past the end of the block buffer");
+  engine.Memory.BlockLength = static_cast<uint32_t>(length);
   engine.LoadedBlock = block;
 }
 

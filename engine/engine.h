@@ -138,15 +138,10 @@ struct Engine {
 // Throws EngineError when block 0 cannot be read.
 void InitEngine(Engine& engine, uint8_t* row0, int32_t direction);
 
-// Block files, named with '/' separators: first
-// "../$wk/Block/DIV<m >> 4>/Block<m>.dat" under the working directory, then
-// the same under ExeDir.
-std::string FirstBlockCandidate(uint16_t block);
-std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block);
-// Copies the block file into the block buffer from its first byte and records
-// its length; bytes past it keep what an earlier block left. Throws
-// EngineError, changing nothing, when the file cannot be read or is larger
-// than the buffer.
+// Has the host copy block `block` into the block buffer from its first byte
+// and records its length; bytes past it keep what an earlier block left.
+// Throws EngineError, changing nothing, when the host cannot read the block
+// (Host::ReadBlock).
 void LoadBlock(Engine& engine, uint16_t block);
 
 // Runs the script from ScriptPos to the page's stop, laying out lines after

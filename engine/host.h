@@ -4,9 +4,10 @@
 // headless runner and the tests each implement it; the engine holds no other
 // link to files, sound or the screen.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "renderer/scene_memory.h"
 
@@ -20,10 +21,15 @@ class Host {
   virtual const std::string& ExeDir() const = 0;
   virtual const std::string& TempDir() const = 0;
 
-  virtual bool FileExists(const std::string& path) = 0;
-  // Reads a whole file. Throws EngineError with the file-open text when the
-  // file cannot be read.
-  virtual std::vector<uint8_t> ReadWholeFile(const std::string& path) = 0;
+  // Copies the file of block `number` into `destination` from its first byte
+  // and returns how many bytes it holds; the bytes past them stay as they
+  // were. Block m is "Block/DIV<m >> 4>/Block<m>.dat", taken from
+  // "../$wk/" under the working directory when it exists there, else from
+  // ExeDir. Throws EngineError naming the file when it cannot be read or holds
+  // more than `destination` takes; for a block found under neither name the
+  // text is the file-open text with the name under ExeDir. `destination` is
+  // then unchanged, unless the read itself broke off part way.
+  virtual size_t ReadBlock(uint16_t number, std::span<uint8_t> destination) = 0;
 
   // Fills the memo store from the save file. False when there is no usable
   // file; `data` is then left as it was.

@@ -21,33 +21,52 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  auto fail = [&path](const std::string& reason) {
-    return EngineError(FileOpenErrorText(path) + " (" + reason + ")");
-  };
+namespace {
+
+EngineError CannotOpen(const std::string& path, const std::string& reason) {
+  return EngineError(FileOpenErrorText(path) + " (" + reason + ")");
+}
+
+}  // namespace
+
+ReadableFile::ReadableFile(const std::string& path) : path_(path) {
   // Without O_NONBLOCK a pipe at the name would hang the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw fail(LastErrorText());
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw CannotOpen(path, LastErrorText());
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    throw fail("not a regular file");
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    throw CannotOpen(path, "not a regular file");
   }
+  size_ = static_cast<uint64_t>(status.st_size);
+}
+
+ReadableFile::~ReadableFile() {
+  ::close(fd_);
+}
+
+size_t ReadableFile::Read(std::span<uint8_t> destination) {
+  size_t have = 0;
+  while (have < destination.size()) {
+    const ssize_t got = ::read(fd_, destination.data() + have, destination.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw CannotOpen(path_, LastErrorText());
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  return have;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  ReadableFile file(path);
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(status.st_size));
+  bytes.reserve(static_cast<size_t>(file.Size()));
   uint8_t chunk[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const std::string reason = LastErrorText();
-      ::close(fd);
-      throw fail(reason);
-    }
-    if (got == 0) break;
+    const size_t got = file.Read(chunk);
     bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
   }
-  ::close(fd);
   return bytes;
 }
 

@@ -2,7 +2,9 @@
 
 // Whole-file reads and the existence test on the real file system.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,29 @@ namespace washi::files {
 
 // True when a regular file (reached through links) stands at `path`.
 bool FileExists(const std::string& path);
+
+// A regular file opened for reading, closed when this goes.
+class ReadableFile {
+ public:
+  // Throws EngineError naming the file and the reason when it cannot be
+  // opened or is not a regular file (a directory, a pipe).
+  explicit ReadableFile(const std::string& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  // The length the file had when it was opened.
+  uint64_t Size() const { return size_; }
+  // Fills `destination` with the bytes that follow those read so far and
+  // returns how many came: fewer than it takes only at the end of the file.
+  // Throws EngineError naming the file when the read fails.
+  size_t Read(std::span<uint8_t> destination);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
 
 // The file's bytes. Throws EngineError naming the file and the reason when it
 // cannot be opened or read, or is not a regular file (a directory, a pipe).

@@ -1,5 +1,6 @@
 #include "files/file_host.h"
 
+#include "files/block_files.h"
 #include "files/file_access.h"
 #include "files/save_file.h"
 
@@ -8,12 +9,8 @@ namespace washi {
 FileHost::FileHost(const std::string& exeDir, const std::string& tempDir)
     : exeDir_(files::WithTrailingSeparator(exeDir)), tempDir_(files::WithTrailingSeparator(tempDir)) {}
 
-bool FileHost::FileExists(const std::string& path) {
-  return files::FileExists(path);
-}
-
-std::vector<uint8_t> FileHost::ReadWholeFile(const std::string& path) {
-  return files::ReadWholeFile(path);
+size_t FileHost::ReadBlock(uint16_t number, std::span<uint8_t> destination) {
+  return files::ReadBlockFile(exeDir_, number, destination);
 }
 
 bool FileHost::ReadSaveFile(uint8_t (&data)[MemoStoreSize]) {

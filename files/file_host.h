@@ -17,8 +17,7 @@ class FileHost : public Host {
 
   const std::string& ExeDir() const override { return exeDir_; }
   const std::string& TempDir() const override { return tempDir_; }
-  bool FileExists(const std::string& path) override;
-  std::vector<uint8_t> ReadWholeFile(const std::string& path) override;
+  size_t ReadBlock(uint16_t number, std::span<uint8_t> destination) override;
   // A save file that cannot be used is reported through ReportDiagnostic
   // and counts as missing; it is not touched until the next save.
   bool ReadSaveFile(uint8_t (&data)[MemoStoreSize]) override;

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "engine/engine_error.h"
+#include "files/block_files.h"
 
 namespace washi {
 
-void MemoryHost::AddBlock(uint16_t block, std::vector<uint8_t> bytes) {
-  files[SecondBlockCandidate(exeDir, block)] = std::move(bytes);
-}
-
-std::vector<uint8_t> MemoryHost::ReadWholeFile(const std::string& path) {
-  auto found = files.find(path);
-  if (found == files.end()) throw EngineError(FileOpenErrorText(path));
-  return found->second;
+size_t MemoryHost::ReadBlock(uint16_t number, std::span<uint8_t> destination) {
+  const auto found = blocks.find(number);
+  if (found == blocks.end())
+    throw EngineError(FileOpenErrorText(files::SecondBlockCandidate(exeDir, number)));
+  const std::vector<uint8_t>& bytes = found->second;
+  if (bytes.size() > destination.size()) {
+    throw EngineError("block " + std::to_string(number) + " holds " + std::to_string(bytes.size()) +
+                      " bytes, more than the " + std::to_string(destination.size()) + " it may have");
+  }
+  std::copy(bytes.begin(), bytes.end(), destination.begin());
+  return bytes.size();
 }
 
 bool MemoryHost::ReadSaveFile(uint8_t (&data)[MemoStoreSize]) {

@@ -19,7 +19,7 @@ class MemoryHost : public Host {
  public:
   std::string exeDir = "/game/";
   std::string tempDir = "/tmp/";
-  std::map<std::string, std::vector<uint8_t>> files;
+  std::map<uint16_t, std::vector<uint8_t>> blocks;             // block number -> the file's bytes
   std::optional<std::array<uint8_t, MemoStoreSize>> saveData;  // the memo data of the save file, if any
   bool failSaveWrites = false;
   int saveWrites = 0;
@@ -27,13 +27,12 @@ class MemoryHost : public Host {
   std::vector<std::string> messages;
   std::vector<std::string> diagnostics;
 
-  // Puts a block file where the second candidate name (under exeDir) finds it.
-  void AddBlock(uint16_t block, std::vector<uint8_t> bytes);
+  void AddBlock(uint16_t block, std::vector<uint8_t> bytes) { blocks[block] = std::move(bytes); }
 
   const std::string& ExeDir() const override { return exeDir; }
   const std::string& TempDir() const override { return tempDir; }
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-  std::vector<uint8_t> ReadWholeFile(const std::string& path) override;
+  // Refuses a missing block as the real host does, naming it under exeDir.
+  size_t ReadBlock(uint16_t number, std::span<uint8_t> destination) override;
   bool ReadSaveFile(uint8_t (&data)[MemoStoreSize]) override;
   void WriteSaveFile(const uint8_t (&data)[MemoStoreSize]) override;
   void PlayTrack(uint8_t track) override { tracks.emplace_back("play", track); }

@@ -12,29 +12,6 @@ namespace {
 
 using testing::EngineFixture;
 
-struct BlockNameCase {
-  uint16_t block;
-  const char* first;
-  const char* second;
-};
-
-class BlockNames : public ::testing::TestWithParam<BlockNameCase> {};
-
-TEST_P(BlockNames, FolderIsTheBlockNumberShiftedRightByFour) {
-  EXPECT_EQ(FirstBlockCandidate(GetParam().block), GetParam().first);
-  EXPECT_EQ(SecondBlockCandidate("/game/", GetParam().block), GetParam().second);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, BlockNames,
-    ::testing::Values(BlockNameCase{0, "../$wk/Block/DIV0/Block0.dat", "/game/Block/DIV0/Block0.dat"},
-                      BlockNameCase{15, "../$wk/Block/DIV0/Block15.dat", "/game/Block/DIV0/Block15.dat"},
-                      BlockNameCase{16, "../$wk/Block/DIV1/Block16.dat", "/game/Block/DIV1/Block16.dat"},
-                      BlockNameCase{37, "../$wk/Block/DIV2/Block37.dat", "/game/Block/DIV2/Block37.dat"},
-                      BlockNameCase{255, "../$wk/Block/DIV15/Block255.dat", "/game/Block/DIV15/Block255.dat"},
-                      BlockNameCase{65535, "../$wk/Block/DIV4095/Block65535.dat",
-                                    "/game/Block/DIV4095/Block65535.dat"}));
-
 class LoadBlockTest : public ::testing::Test {
  protected:
   void SetUp() override { fixture.Start(std::vector<uint8_t>{OpStop}); }
@@ -43,17 +20,6 @@ class LoadBlockTest : public ::testing::Test {
 
   EngineFixture fixture;
 };
-
-TEST_F(LoadBlockTest, TheCandidateUnderTheWorkingDirectoryWinsWhenItExists) {
-  fixture.host.AddBlock(37, {1, 1, 1});
-  LoadBlock(*fixture.engine, 37);
-  EXPECT_EQ(Buffer()[0], 1);
-
-  fixture.host.files[FirstBlockCandidate(37)] = {2, 2, 2};
-  LoadBlock(*fixture.engine, 37);
-  EXPECT_EQ(Buffer()[0], 2);
-  EXPECT_EQ(fixture.engine->LoadedBlock, 37);
-}
 
 TEST_F(LoadBlockTest, AShorterBlockLeavesTheOlderBlocksBytesBeyondItsEnd) {
   fixture.host.AddBlock(1, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
@@ -74,38 +40,18 @@ TEST_F(LoadBlockTest, ABlockFillingTheWholeBufferIsTaken) {
 }
 
 // A failed load changes nothing: buffer, length and the block now loaded.
-struct RefusedLoadCase {
-  const char* name;
-  bool present;
-  size_t size;
-  std::string expectedError;
-};
-
-class RefusedLoad : public LoadBlockTest, public ::testing::WithParamInterface<RefusedLoadCase> {};
-
-TEST_P(RefusedLoad, RaisesAnErrorNamingTheFileAndChangesNothing) {
-  const RefusedLoadCase& test = GetParam();
-  if (test.present) fixture.host.AddBlock(4, std::vector<uint8_t>(test.size, 9));
+TEST_F(LoadBlockTest, AMissingBlockRaisesTheFileOpenErrorAndChangesNothing) {
   const std::vector<uint8_t> before(Buffer(), Buffer() + 64);
   try {
     LoadBlock(*fixture.engine, 4);
     FAIL() << "no error";
   } catch (const EngineError& error) {
-    EXPECT_EQ(error.what(), test.expectedError);
+    EXPECT_EQ(error.what(), FileOpenErrorText("/game/Block/DIV0/Block4.dat"));
   }
   EXPECT_EQ(std::vector<uint8_t>(Buffer(), Buffer() + 64), before);
   EXPECT_EQ(fixture.engine->Memory.BlockLength, 1u);
   EXPECT_EQ(fixture.engine->LoadedBlock, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, RefusedLoad,
-    ::testing::Values(RefusedLoadCase{"Missing", false, 0, FileOpenErrorText("/game/Block/DIV0/Block4.dat")},
-                      RefusedLoadCase{
-                          "OneByteTooLarge", true, BlockBufferSize + 1,
-                          "block file /game/Block/DIV0/Block4.dat holds 1310721 bytes, more than the "
-                          "1310720 the block buffer takes"}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(InitEngine, SetsTheStartValuesAndLoadsBlockZero) {
   EngineFixture fixture;
