@@ -3,7 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/commands.h"
+#include "shell/play_command.h"
+#include "tools/compiler/build_command.h"
+#include "tools/dump/dump_command.h"
+#include "tools/render/render_command.h"
 
 namespace {
 
@@ -14,21 +17,13 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-#ifdef WASHI_HAVE_PLAY
     {"play", "play [GAME_DIR] [options]    play a game in its paper window", washi::RunPlayCommand},
-#endif
-#ifdef WASHI_HAVE_RENDER
     {"render", "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state",
      washi::RunRenderCommand},
-#endif
-#ifdef WASHI_HAVE_BUILD
     {"build", "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder",
      washi::RunBuildCommand},
-#endif
-#ifdef WASHI_HAVE_DUMP
     {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
      washi::RunDumpCommand},
-#endif
     {nullptr, nullptr, nullptr},  // end of the table
 };
 
@@ -62,7 +57,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Subcommand* command = kSubcommands; command->name; ++command) {
-    if (first == command->name) return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    if (first == command->name)
+      return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
   }
   std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
   PrintHelp(stderr);

@@ -1,10 +1,11 @@
 // `washi play [GAME_DIR]`: the paper window.
 
+#include "shell/play_command.h"
+
 #include <cstdio>
 #include <exception>
 #include <memory>
 
-#include "app/commands.h"
 #include "engine/engine.h"
 #include "shell/application.h"
 #include "shell/backend/desktop_backend.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/commands.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tools/blockwriter/block_writer.h"
+#include "tools/dump/dump_command.h"
 
 namespace washi::testing {
 namespace {

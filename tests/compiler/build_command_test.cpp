@@ -1,6 +1,8 @@
 // `washi build` on scene folders: what it writes, and that a failed build
 // never leaves a half-built game or harms files it does not own.
 
+#include "tools/compiler/build_command.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "app/commands.h"
 
 namespace washi {
 namespace {

@@ -1,13 +1,14 @@
 // washi build SCENE_DIR -o GAME_DIR [--font FILE]: compiles a scene folder
 // into a game folder.
 
+#include "tools/compiler/build_command.h"
+
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/commands.h"
 #include "tools/compiler/glyph_rasteriser.h"
 #include "tools/compiler/scene_compiler.h"
 #include "tools/compiler/scene_files.h"

@@ -1,5 +1,7 @@
 // washi dump BLOCK_FILE: lists a compiled block.
 
+#include "tools/dump/dump_command.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands.h"
 #include "tools/dump/block_listing.h"
 
 namespace washi {
@@ -58,7 +59,8 @@ int RunDumpCommand(std::span<char*> args) {
   }
   std::error_code code;
   if (std::filesystem::is_directory(file, code)) {
-    std::fprintf(stderr, "washi dump: %s is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat\n",
+    std::fprintf(stderr,
+                 "washi dump: %s is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat\n",
                  file.c_str());
     return 1;
   }

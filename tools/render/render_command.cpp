@@ -2,6 +2,8 @@
 // frame step; the events file moves the pointer, presses buttons and asks for
 // frames and state dumps.
 
+#include "tools/render/render_command.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "engine/engine.h"
 #include "engine/engine_error.h"
 #include "files/file_access.h"
