@@ -1,8 +1,13 @@
+// The washi program: picks the command and turns whatever error ends it into
+// lines on standard error and the exit status, the same way for every command.
+
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "cli/command_error.h"
 #include "shell/play_command.h"
 #include "tools/compiler/build_command.h"
 #include "tools/dump/dump_command.h"
@@ -10,10 +15,13 @@
 
 namespace {
 
+using washi::cli::CommandError;
+using washi::cli::ExitStatus;
+
 struct Subcommand {
   const char* name;
   const char* synopsis;
-  int (*run)(std::span<char*>);
+  void (*run)(std::span<char*>);
 };
 
 constexpr Subcommand kSubcommands[] = {
@@ -24,7 +32,6 @@ constexpr Subcommand kSubcommands[] = {
      washi::RunBuildCommand},
     {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
      washi::RunDumpCommand},
-    {nullptr, nullptr, nullptr},  // end of the table
 };
 
 void PrintHelp(std::FILE* out) {
@@ -32,12 +39,28 @@ void PrintHelp(std::FILE* out) {
                "washi %s: plays interactive scenes on a sheet of paper on the desktop.\n\n"
                "usage: washi COMMAND [ARGS]\n\ncommands:\n",
                WASHI_VERSION);
-  for (const Subcommand* command = kSubcommands; command->name; ++command)
-    std::fprintf(out, "  washi %s\n", command->synopsis);
+  for (const Subcommand& command : kSubcommands) std::fprintf(out, "  washi %s\n", command.synopsis);
   std::fprintf(out,
                "\n  washi --help       show this text\n"
                "  washi --version    show the version\n\n"
                "Run 'washi COMMAND --help' for a command's options.\n");
+}
+
+int Run(const Subcommand& command, std::span<char*> args) {
+  try {
+    command.run(args);
+    return static_cast<int>(ExitStatus::Done);
+  } catch (const CommandError& error) {
+    for (const std::string& line : error.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (error.what()[0] != '\0') std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
+    if (error.PointsToHelp()) std::fprintf(stderr, "Run 'washi %s --help' for the options.\n", command.name);
+    return static_cast<int>(error.Status());
+  } catch (const std::exception& error) {
+    // What a command did not foresee (memory running out) still ends it
+    // with a message rather than an abort.
+    std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
+    return static_cast<int>(ExitStatus::Failed);
+  }
 }
 
 }  // namespace
@@ -45,22 +68,21 @@ void PrintHelp(std::FILE* out) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     PrintHelp(stderr);
-    return 2;
+    return static_cast<int>(ExitStatus::BadUsage);
   }
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h") {
     PrintHelp(stdout);
-    return 0;
+    return static_cast<int>(ExitStatus::Done);
   }
   if (first == "--version") {
     std::printf("washi %s\n", WASHI_VERSION);
-    return 0;
+    return static_cast<int>(ExitStatus::Done);
   }
-  for (const Subcommand* command = kSubcommands; command->name; ++command) {
-    if (first == command->name)
-      return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+  for (const Subcommand& command : kSubcommands) {
+    if (first == command.name) return Run(command, std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
   }
   std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
   PrintHelp(stderr);
-  return 2;
+  return static_cast<int>(ExitStatus::BadUsage);
 }

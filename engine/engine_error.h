@@ -15,5 +15,7 @@ class EngineError : public std::runtime_error {
 
 // "ファイル %s は開けません" filled with the file name.
 std::string FileOpenErrorText(const std::string& path);
+// "ファイル %s に書き込めません" filled with the file name: the save file.
+std::string FileWriteErrorText(const std::string& path);
 
 }  // namespace washi

@@ -18,8 +18,8 @@ std::string SecondBlockCandidate(const std::string& exeDir, uint16_t block);
 // Reads block `block` into `destination` from its first byte and returns its
 // length: the first candidate when a regular file stands there, else the
 // second, without a test of its own, so that a block found under neither name
-// is reported under the name of the installed game. Throws naming the file
-// when it cannot be read or holds more bytes than `destination` takes;
+// is reported under the name of the installed game. Throws FileError when
+// the file cannot be read or holds more bytes than `destination` takes;
 // `destination` is then unchanged, unless the read broke off part way.
 size_t ReadBlockFile(const std::string& exeDir, uint16_t block, std::span<uint8_t> destination);
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine_error.h"
+#include "files/file_error.h"
 
 namespace washi::files {
 
@@ -21,22 +21,15 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-namespace {
-
-EngineError CannotOpen(const std::string& path, const std::string& reason) {
-  return EngineError(FileOpenErrorText(path) + " (" + reason + ")");
-}
-
-}  // namespace
-
 ReadableFile::ReadableFile(const std::string& path) : path_(path) {
   // Without O_NONBLOCK a pipe at the name would hang the open.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw CannotOpen(path, LastErrorText());
+  if (fd_ < 0) throw FileError(FileAction::Read, path, LastErrorText());
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool directory = S_ISDIR(status.st_mode);
     ::close(fd_);
-    throw CannotOpen(path, "not a regular file");
+    throw FileError(FileAction::Read, path, directory ? "is a directory" : "is not a regular file");
   }
   size_ = static_cast<uint64_t>(status.st_size);
 }
@@ -50,7 +43,7 @@ size_t ReadableFile::Read(std::span<uint8_t> destination) {
   while (have < destination.size()) {
     const ssize_t got = ::read(fd_, destination.data() + have, destination.size() - have);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw CannotOpen(path_, LastErrorText());
+    if (got < 0) throw FileError(FileAction::Read, path_, LastErrorText());
     if (got == 0) break;
     have += static_cast<size_t>(got);
   }

@@ -16,8 +16,8 @@ bool FileExists(const std::string& path);
 // A regular file opened for reading, closed when this goes.
 class ReadableFile {
  public:
-  // Throws EngineError naming the file and the reason when it cannot be
-  // opened or is not a regular file (a directory, a pipe).
+  // Throws FileError when it cannot be opened or is not a regular file (a
+  // directory, a pipe).
   explicit ReadableFile(const std::string& path);
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;
@@ -27,7 +27,7 @@ class ReadableFile {
   uint64_t Size() const { return size_; }
   // Fills `destination` with the bytes that follow those read so far and
   // returns how many came: fewer than it takes only at the end of the file.
-  // Throws EngineError naming the file when the read fails.
+  // Throws FileError when the read fails.
   size_t Read(std::span<uint8_t> destination);
 
  private:
@@ -36,8 +36,8 @@ class ReadableFile {
   uint64_t size_ = 0;
 };
 
-// The file's bytes. Throws EngineError naming the file and the reason when it
-// cannot be opened or read, or is not a regular file (a directory, a pipe).
+// The file's bytes. Throws FileError when it cannot be opened or read, or is
+// not a regular file (a directory, a pipe).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 // The system's directory for temporary files, ending in '/': $TMPDIR when it

@@ -8,17 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/engine_error.h"
 #include "engine/save_file_format.h"
 #include "files/file_access.h"
+#include "files/file_error.h"
 
 namespace washi::files {
 
 namespace {
-
-EngineError WriteError(const std::string& path, const std::string& reason) {
-  return EngineError("ファイル " + path + " に書き込めません (" + reason + ")");
-}
 
 // Writes all of `bytes`, going on after short writes and interruptions.
 bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
@@ -61,7 +57,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
                 " is a symbolic link, which is not followed: starting with an empty memo store";
       return false;
     }
-    throw EngineError(FileOpenErrorText(path) + " (" + LastErrorText() + ")");
+    throw FileError(FileAction::Read, path, LastErrorText());
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -78,7 +74,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
     if (got < 0) {
       const std::string reason = LastErrorText();
       ::close(fd);
-      throw EngineError(FileOpenErrorText(path) + " (" + reason + ")");
+      throw FileError(FileAction::Read, path, reason);
     }
     if (got == 0) break;
     have += static_cast<size_t>(got);
@@ -102,11 +98,11 @@ void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoSto
   // can guess, so nothing another user prepared can stand in its place.
   std::string temporary = tempDir + "." + SaveFileName + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw WriteError(path, "cannot create a file beside it: " + LastErrorText());
+  if (fd < 0) throw FileError(FileAction::Write, path, "cannot create a file beside it: " + LastErrorText());
 
   auto abandon = [&](const std::string& reason) {
     ::unlink(temporary.c_str());
-    return WriteError(path, reason);
+    return FileError(FileAction::Write, path, reason);
   };
   if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, image.data(), image.size()) || ::fsync(fd) != 0) {
     const std::string reason = LastErrorText();

@@ -20,13 +20,13 @@ std::string SaveFilePath(const std::string& tempDir);
 // false, leaving `memoData` as it was, when there is no file; also when what
 // stands there cannot be a save file (a symbolic link, which is not followed;
 // something other than a regular file; a file too short to hold the memo
-// data), and then `warning` says so, naming the file. Throws EngineError when
-// a file is there but cannot be read.
+// data), and then `warning` says so, naming the file. Throws FileError when a
+// file is there but cannot be read.
 bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize], std::string& warning);
 
 // Replaces the save file with a new one built around `memoData`, readable and
 // writable by its owner only. A symbolic link at the name is replaced, never
-// followed. Throws EngineError naming the file and the reason when it cannot;
+// followed. Throws FileError when it cannot;
 // the previous file is then intact and no temporary file is left behind.
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]);
 

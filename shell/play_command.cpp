@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "cli/command_error.h"
 #include "engine/engine.h"
 #include "shell/application.h"
 #include "shell/backend/desktop_backend.h"
@@ -17,25 +18,18 @@
 
 namespace washi {
 
-int RunPlayCommand(std::span<char*> args) {
-  PlayOptions options;
-  try {
-    options = ParsePlayOptions(args);
-  } catch (const PlayUsageError& error) {
-    std::fprintf(stderr, "washi play: %s\n\n%s", error.what(), PlayUsageText());
-    return 2;
-  }
+void RunPlayCommand(std::span<char*> args) {
+  const PlayOptions options = ParsePlayOptions(args);
   if (options.Help) {
     std::fputs(PlayUsageText(), stdout);
-    return 0;
+    return;
   }
 
   std::unique_ptr<Platform> platform;
   try {
     platform = OpenDesktopPlatform();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "washi play: %s\n", error.what());
-    return 1;
+    throw cli::CommandError(cli::ExitStatus::Failed, error.what());
   }
 
   Application application(*platform);
@@ -54,7 +48,6 @@ int RunPlayCommand(std::span<char*> args) {
     // the program still ends normally.
     application.ShowException(error);
   }
-  return 0;
 }
 
 }  // namespace washi

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/command_error.h"
 #include "files/file_access.h"
 
 namespace washi {
@@ -14,7 +15,7 @@ namespace {
 std::string ExistingDirectory(const std::string& path, const char* what) {
   std::error_code error;
   if (!std::filesystem::is_directory(path, error)) {
-    throw PlayUsageError(std::string(what) + " '" + path + "' is not a folder that can be opened");
+    throw cli::UsageError(std::string(what) + " '" + path + "' is not a folder that can be opened");
   }
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return files::WithTrailingSeparator(error ? path : absolute.lexically_normal().string());
@@ -23,7 +24,7 @@ std::string ExistingDirectory(const std::string& path, const char* what) {
 std::string ExecutableDirectory() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw PlayUsageError("cannot tell where the washi executable lies; name the game folder");
+  if (error) throw cli::UsageError("cannot tell where the washi executable lies; name the game folder");
   return files::WithTrailingSeparator(executable.parent_path().string());
 }
 
@@ -31,8 +32,8 @@ uint32_t ParseTurnsPerSecond(std::string_view text) {
   uint32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value > MaxTurnsPerSecond) {
-    throw PlayUsageError("--fps wants a whole number from 0 to " + std::to_string(MaxTurnsPerSecond) +
-                         ", not '" + std::string(text) + "'");
+    throw cli::UsageError("--fps wants a whole number from 0 to " + std::to_string(MaxTurnsPerSecond) +
+                          ", not '" + std::string(text) + "'");
   }
   return value;
 }
@@ -58,7 +59,7 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= args.size()) throw PlayUsageError(std::string(name) + " needs a value");
+      if (i + 1 >= args.size()) throw cli::UsageError(std::string(name) + " needs a value");
       return args[++i];
     };
     if (arg == "--help" || arg == "-h") {
@@ -68,9 +69,9 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
     } else if (arg == "--fps") {
       options.TurnsPerSecond = ParseTurnsPerSecond(value("--fps"));
     } else if (arg.starts_with("-") && arg != "-") {
-      throw PlayUsageError("unknown option '" + std::string(arg) + "'");
+      throw cli::UsageError("unknown option '" + std::string(arg) + "'");
     } else if (haveGameDir) {
-      throw PlayUsageError("one game folder only, not also '" + std::string(arg) + "'");
+      throw cli::UsageError("one game folder only, not also '" + std::string(arg) + "'");
     } else {
       gameDir = arg;
       haveGameDir = true;

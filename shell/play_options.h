@@ -4,15 +4,9 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 namespace washi {
-
-class PlayUsageError : public std::runtime_error {
- public:
-  explicit PlayUsageError(const std::string& what) : std::runtime_error(what) {}
-};
 
 struct PlayOptions {
   std::string GameDir;  // absolute, ending in '/'
@@ -25,7 +19,7 @@ inline constexpr uint32_t MaxTurnsPerSecond = 1000;
 
 // Reads the arguments after "play". The game folder defaults to the folder
 // of the running executable, the save folder to the system's temporary
-// directory. Throws PlayUsageError naming what is wrong.
+// directory. Throws cli::CommandError (a usage error) naming what is wrong.
 PlayOptions ParsePlayOptions(std::span<char*> args);
 
 const char* PlayUsageText();

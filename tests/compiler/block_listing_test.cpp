@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/command_error.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tools/blockwriter/block_writer.h"
 #include "tools/dump/dump_command.h"
@@ -136,7 +137,12 @@ TEST(BlockListingTest, NamesLabelsWhereTheyStandAndWhereTheyAreUsed) {
 int Dump(std::vector<std::string> words) {
   std::vector<char*> args;
   for (std::string& word : words) args.push_back(word.data());
-  return RunDumpCommand(args);
+  try {
+    RunDumpCommand(args);
+    return 0;
+  } catch (const cli::CommandError& error) {
+    return static_cast<int>(error.Status());
+  }
 }
 
 TEST(DumpCommandTest, ExitStatuses) {

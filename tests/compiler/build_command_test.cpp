@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/command_error.h"
+
 namespace washi {
 namespace {
 
@@ -64,7 +66,12 @@ void WritePicture(const fs::path& file) {
 int Build(std::vector<std::string> words) {
   std::vector<char*> args;
   for (std::string& word : words) args.push_back(word.data());
-  return RunBuildCommand(args);
+  try {
+    RunBuildCommand(args);
+    return 0;
+  } catch (const cli::CommandError& error) {
+    return static_cast<int>(error.Status());
+  }
 }
 
 // Names in `folder` left behind by a build (its staging folders).

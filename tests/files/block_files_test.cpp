@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_error.h"
+#include "files/file_error.h"
 #include "files/file_host.h"
 #include "files_fixture.h"
 #include "renderer/scene_memory.h"
@@ -108,7 +108,7 @@ struct RefusedBlockCase {
   const char* name;
   bool present;
   size_t size;
-  std::string expectedError;
+  const char* reason;
 };
 
 class RefusedBlock : public BlockFilesTest, public ::testing::WithParamInterface<RefusedBlockCase> {};
@@ -120,22 +120,19 @@ TEST_P(RefusedBlock, RaisesAnErrorNamingTheFileAndChangesNothing) {
   try {
     files::ReadBlockFile(gameDir, 4, buffer);
     FAIL() << "no error";
-  } catch (const EngineError& error) {
-    std::string expected = test.expectedError;
-    expected.replace(expected.find("GAME/"), 5, gameDir);
-    EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Path(), gameDir + "Block/DIV0/Block4.dat");
+    EXPECT_EQ(error.Reason(), test.reason);
   }
   EXPECT_EQ(buffer, std::vector<uint8_t>(BlockBufferSize, 0xEE));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, RefusedBlock,
-    ::testing::Values(RefusedBlockCase{"Missing", false, 0, FileOpenErrorText("GAME/Block/DIV0/Block4.dat")},
-                      RefusedBlockCase{
-                          "OneByteTooLarge", true, BlockBufferSize + 1,
-                          "block file GAME/Block/DIV0/Block4.dat holds 1310721 bytes, more than the "
-                          "1310720 the block buffer takes"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, RefusedBlock,
+                         ::testing::Values(RefusedBlockCase{"Missing", false, 0, "No such file or directory"},
+                                           RefusedBlockCase{"OneByteTooLarge", true, BlockBufferSize + 1,
+                                                            "it holds 1310721 bytes; the block buffer "
+                                                            "takes only 1310720"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(BlockFilesTest, TheFileHostReadsBlocksUnderItsGameFolder) {
   PutBlock(gameDir, 20, {5, 6});

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "engine/engine_error.h"
+#include "files/file_error.h"
 #include "files/file_host.h"
 #include "files_fixture.h"
 
@@ -39,16 +41,26 @@ TEST_F(FileAccessTest, ReadWholeFileGivesEveryByte) {
   EXPECT_TRUE(files::ReadWholeFile(dir + "empty.dat").empty());
 }
 
-TEST_F(FileAccessTest, FilesThatCannotBeReadGiveTheFileOpenErrorNamingThem) {
+TEST_F(FileAccessTest, FilesThatCannotBeReadAreNamedWithTheReason) {
   ASSERT_EQ(::mkdir((dir + "folder").c_str(), 0700), 0);
   ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
-  for (const char* name : {"missing.dat", "folder", "pipe"}) {
-    const std::string path = dir + name;
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {{"missing.dat", "No such file or directory"},
+                        {"folder", "is a directory"},
+                        {"pipe", "is not a regular file"}};
+  for (const Case& test : cases) {
+    const std::string path = dir + test.name;
     try {
       files::ReadWholeFile(path);
-      ADD_FAILURE() << name << " was read";
-    } catch (const EngineError& error) {
-      EXPECT_NE(std::string(error.what()).find(FileOpenErrorText(path)), std::string::npos) << error.what();
+      ADD_FAILURE() << test.name << " was read";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.Action(), FileAction::Read);
+      EXPECT_EQ(error.Path(), path);
+      EXPECT_EQ(error.Reason(), test.reason);
+      EXPECT_EQ(std::string(error.what()), "cannot read " + path + ": " + test.reason);
     }
   }
 }
@@ -106,6 +118,34 @@ TEST_F(FileAccessTest, FileHostAddsSeparatorsAndReportsAnUnusableSaveFile) {
   uint8_t back[MemoStoreSize] = {};
   EXPECT_TRUE(host.ReadSaveFile(back));
   EXPECT_EQ(back[5], 42);
+}
+
+// The engine shows what its host throws in the error box: the file-open text
+// for reads, the write text for saves, each with the reason.
+TEST_F(FileAccessTest, FileHostSpeaksTheEnginesTextsWhenAFileFails) {
+  RecordingFileHost host(dir + "game", dir + "gone");
+  const std::string block = dir + "game/Block/DIV0/Block3.dat";
+  const std::string save = dir + "gone/ユーザー情報.ico";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string expected;
+  };
+  uint8_t data[MemoStoreSize] = {};
+  uint8_t buffer[16] = {};
+  const Case cases[] = {
+      {"a missing block", [&] { host.ReadBlock(3, buffer); },
+       FileOpenErrorText(block) + " (No such file or directory)"},
+      {"a save into a missing folder", [&] { host.WriteSaveFile(data); }, FileWriteErrorText(save) + " ("},
+  };
+  for (const Case& test : cases) {
+    try {
+      test.act();
+      ADD_FAILURE() << test.what << ": no error";
+    } catch (const EngineError& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, test.expected.size()), test.expected) << test.what;
+    }
+  }
 }
 
 }  // namespace

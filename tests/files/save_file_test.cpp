@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/engine_error.h"
 #include "engine/save_file_format.h"
+#include "files/file_error.h"
 #include "files_fixture.h"
 
 namespace washi {
@@ -207,7 +207,7 @@ TEST_F(SaveFileTest, AFailedSaveKeepsThePreviousFileAndReportsAnError) {
     std::string message;
     try {
       files::WriteSaveFile(dir, next.bytes);
-    } catch (const EngineError& error) {
+    } catch (const FileError& error) {
       message = error.what();
     }
     test.repair(dir);
@@ -224,7 +224,7 @@ TEST_F(SaveFileTest, ASaveIntoAMissingDirectoryNamesTheFile) {
   try {
     files::WriteSaveFile(missing, MemoData(1).bytes);
     FAIL() << "no error";
-  } catch (const EngineError& error) {
+  } catch (const FileError& error) {
     EXPECT_NE(std::string(error.what()).find(missing + "ユーザー情報.ico"), std::string::npos)
         << error.what();
   }

@@ -37,6 +37,7 @@ TEST_F(RenderCommandLine, BadOptionsAreUsageErrorsAndRunNothing) {
   PutText(root + "small.pgm", "P5\n320 200\n255\n" + std::string(320 * 200, 'x'));
   PutText(root + "short.pgm", "P5 640 352 255\n" + std::string(100, 'x'));
   PutText(root + "colour.ppm", "P6\n640 352\n255\n");
+  std::filesystem::create_directories(root + "folder");
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -55,7 +56,10 @@ TEST_F(RenderCommandLine, BadOptionsAreUsageErrorsAndRunNothing) {
       {{"render", gameDir, "--out", out, "--start-tick=4294967296"}, "--start-tick '4294967296'"},
       {{"render", gameDir, "--out", out, "--save-dir", root + "nowhere"},
        root + "nowhere is not a directory"},
-      {{"render", gameDir, "--out", out, "--events", root + "none.txt"}, root + "none.txt"},
+      {{"render", gameDir, "--out", out, "--events", root + "none.txt"},
+       "cannot read the events file " + root + "none.txt: No such file or directory"},
+      {{"render", gameDir, "--out", out, "--events", root + "folder"},
+       "cannot read the events file " + root + "folder: is a directory"},
       {{"render", gameDir, "--out", out, "--paper", root + "none.pgm"}, root + "none.pgm"},
       {{"render", gameDir, "--out", out, "--paper", root + "small.pgm"}, "is 320 x 200"},
       {{"render", gameDir, "--out", out, "--paper", root + "short.pgm"}, "ends after 100 of 225280 pixels"},

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_error.h"
+
 namespace washi {
 namespace {
 
@@ -59,7 +61,7 @@ TEST(PlayOptions, BadArgumentsAreNamed) {
     try {
       Parse(c.args);
       ADD_FAILURE() << "accepted " << c.args[0];
-    } catch (const PlayUsageError& error) {
+    } catch (const cli::CommandError& error) {
       EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << error.what();
     }
   }

@@ -4,11 +4,15 @@
 #include "tools/compiler/build_command.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "cli/command_error.h"
 #include "tools/compiler/glyph_rasteriser.h"
 #include "tools/compiler/scene_compiler.h"
 #include "tools/compiler/scene_files.h"
@@ -16,6 +20,10 @@
 namespace washi {
 
 namespace {
+
+using cli::CommandError;
+using cli::ExitStatus;
+using cli::UsageError;
 
 constexpr const char* kUsage =
     "usage: washi build SCENE_DIR -o GAME_DIR [--font FILE]\n"
@@ -32,83 +40,72 @@ struct BuildOptions {
   std::string scene;
   std::string game;
   std::string font;
+  bool help = false;
 };
 
-// Returns 0 to go on, else the exit status.
-int ParseOptions(std::span<char*> args, BuildOptions& options) {
+BuildOptions ParseOptions(std::span<char*> args) {
+  BuildOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view word = args[i];
     if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return -1;
+      options.help = true;
+      return options;
     }
     if (word == "-o" || word == "--font") {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "washi build: %s needs a value\n%s", args[i], kUsage);
-        return 2;
-      }
+      if (i + 1 >= args.size()) throw UsageError(std::string(word) + " needs a value");
       (word == "-o" ? options.game : options.font) = args[++i];
     } else if (word.starts_with("-") && word.size() > 1) {
-      std::fprintf(stderr, "washi build: unknown option %s\n%s", args[i], kUsage);
-      return 2;
+      throw UsageError("unknown option '" + std::string(word) + "'");
     } else if (options.scene.empty()) {
       options.scene = word;
     } else {
-      std::fprintf(stderr, "washi build: one scene folder at a time (%s is extra)\n%s", args[i], kUsage);
-      return 2;
+      throw UsageError("more than one SCENE_DIR: '" + options.scene + "' and '" + std::string(word) + "'");
     }
   }
-  if (options.scene.empty() || options.game.empty()) {
-    std::fprintf(stderr, "washi build: %s\n%s", options.scene.empty() ? "no scene folder" : "no -o GAME_DIR",
-                 kUsage);
-    return 2;
-  }
-  return 0;
+  if (options.scene.empty()) throw UsageError("SCENE_DIR is missing");
+  if (options.game.empty()) throw UsageError("-o GAME_DIR is missing");
+  return options;
+}
+
+CommandError Failure(const std::string& message, std::vector<std::string> lines = {}) {
+  return CommandError(ExitStatus::Failed, message, std::move(lines));
 }
 
 }  // namespace
 
-int RunBuildCommand(std::span<char*> args) {
-  BuildOptions options;
-  if (const int status = ParseOptions(args, options); status != 0) return status < 0 ? 0 : status;
+void RunBuildCommand(std::span<char*> args) {
+  BuildOptions options = ParseOptions(args);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return;
+  }
 
   std::vector<std::string> problems;
   scene::SceneFolder folder = scene::ReadSceneFolder(options.scene, problems);
-  if (!problems.empty()) {
-    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    return 1;
-  }
+  if (!problems.empty()) throw Failure("", std::move(problems));
   std::string error;
   if (options.font.empty()) {
     const std::optional<std::string> found = scene::FindJapaneseFont(error);
-    if (!found) {
-      std::fprintf(stderr, "washi build: %s\n", error.c_str());
-      return 1;
-    }
+    if (!found) throw Failure(error);
     options.font = *found;
   }
   const std::unique_ptr<scene::FontRasteriser> font = scene::FontRasteriser::Open(options.font, error);
-  if (!font) {
-    std::fprintf(stderr, "washi build: %s\n", error.c_str());
-    return 1;
-  }
+  if (!font) throw Failure(error);
   scene::ScenePictureFiles pictures(options.scene);
   const scene::CompiledScene compiled = scene::CompileScene(folder.Source, *font, pictures);
   if (!compiled.Errors.empty()) {
-    for (const scene::Diagnostic& diagnostic : compiled.Errors)
-      std::fprintf(stderr, "%s\n", diagnostic.Text().c_str());
-    std::fprintf(stderr, "washi build: %zu error%s; nothing was written\n", compiled.Errors.size(),
-                 compiled.Errors.size() == 1 ? "" : "s");
-    return 1;
+    std::vector<std::string> lines;
+    for (const scene::Diagnostic& diagnostic : compiled.Errors) lines.push_back(diagnostic.Text());
+    throw Failure(std::to_string(compiled.Errors.size()) +
+                      (compiled.Errors.size() == 1 ? " error" : " errors") + "; nothing was written",
+                  std::move(lines));
   }
   if (!scene::WriteGameFolder(options.game, compiled.Blocks, folder.TrackFiles, error)) {
-    std::fprintf(stderr, "washi build: %s; nothing was written\n", error.c_str());
-    return 1;
+    throw Failure(error + "; nothing was written");
   }
   std::printf("washi build: %s: %zu block%s, %zu track%s\n", options.game.c_str(), compiled.Blocks.size(),
               compiled.Blocks.size() == 1 ? "" : "s", folder.TrackFiles.size(),
               folder.TrackFiles.size() == 1 ? "" : "s");
-  return 0;
 }
 
 }  // namespace washi

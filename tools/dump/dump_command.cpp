@@ -2,26 +2,30 @@
 
 #include "tools/dump/dump_command.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/command_error.h"
+#include "files/file_access.h"
+#include "files/file_error.h"
 #include "tools/dump/block_listing.h"
 
 namespace washi {
 
 namespace {
 
+using cli::CommandError;
+using cli::ExitStatus;
+using cli::UsageError;
+
 // Far above any block the player can load; guards against listing a huge
 // file named by mistake.
-constexpr std::streamoff kLargestFile = 64 << 20;
+constexpr uint64_t kLargestFile = 64 << 20;
 
 constexpr const char* kUsage =
     "usage: washi dump BLOCK_FILE [--previews]\n"
@@ -30,66 +34,52 @@ constexpr const char* kUsage =
     "  previews) and pictures by size and palette.\n"
     "  --previews   show an ink preview under every glyph record\n";
 
+std::vector<uint8_t> ReadBlockBytes(const std::string& file) {
+  std::error_code code;
+  if (std::filesystem::is_directory(file, code)) {
+    throw CommandError(ExitStatus::Failed,
+                       file + " is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat");
+  }
+  try {
+    files::ReadableFile in(file);
+    if (in.Size() > kLargestFile) {
+      throw CommandError(ExitStatus::Failed,
+                         file + " is " + std::to_string(in.Size()) + " bytes, far too large to be a block");
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.Size()));
+    bytes.resize(in.Read(bytes));
+    return bytes;
+  } catch (const FileError& error) {
+    throw CommandError(ExitStatus::Failed, error.what());
+  }
+}
+
 }  // namespace
 
-int RunDumpCommand(std::span<char*> args) {
+void RunDumpCommand(std::span<char*> args) {
   ListingOptions options;
   std::string file;
   for (char* arg : args) {
     const std::string_view word = arg;
     if (word == "--help" || word == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return;
     }
     if (word == "--previews") {
       options.Previews = true;
     } else if (word.starts_with("-") && word.size() > 1) {
-      std::fprintf(stderr, "washi dump: unknown option %s\n%s", arg, kUsage);
-      return 2;
+      throw UsageError("unknown option '" + std::string(word) + "'");
     } else if (file.empty()) {
       file = word;
     } else {
-      std::fprintf(stderr, "washi dump: one block file at a time\n%s", kUsage);
-      return 2;
+      throw UsageError("more than one BLOCK_FILE: '" + file + "' and '" + std::string(word) + "'");
     }
   }
-  if (file.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  std::error_code code;
-  if (std::filesystem::is_directory(file, code)) {
-    std::fprintf(stderr,
-                 "washi dump: %s is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat\n",
-                 file.c_str());
-    return 1;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "washi dump: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-    return 1;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    std::fprintf(stderr, "washi dump: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  if (size > kLargestFile) {
-    std::fprintf(stderr, "washi dump: %s is %lld bytes, far too large to be a block\n", file.c_str(),
-                 static_cast<long long>(size));
-    return 1;
-  }
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    std::fprintf(stderr, "washi dump: cannot read %s\n", file.c_str());
-    return 1;
-  }
+  if (file.empty()) throw UsageError("BLOCK_FILE is missing");
+  const std::vector<uint8_t> bytes = ReadBlockBytes(file);
   std::printf("; %s\n", file.c_str());
   const std::string listing = ListBlock(bytes, options);
   std::fwrite(listing.data(), 1, listing.size(), stdout);
-  return 0;
 }
 
 }  // namespace washi

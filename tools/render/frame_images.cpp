@@ -8,9 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include "files/file_access.h"
+#include "files/file_error.h"
 #include "renderer/renderer.h"
 #include "tools/render/events_file.h"
-#include "tools/render/render_error.h"
 
 namespace washi::render {
 
@@ -21,16 +22,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File OpenFile(const std::string& path, const char* mode, const char* purpose) {
+File OpenFile(const std::string& path, const char* mode, FileAction action) {
   File file(std::fopen(path.c_str(), mode));
-  if (!file) throw RenderError(std::string("cannot ") + purpose + " " + path + ": " + std::strerror(errno));
+  if (!file) throw FileError(action, path, std::strerror(errno));
   return file;
 }
 
 void CloseWritten(File file, const std::string& path) {
   const bool failed = std::ferror(file.get()) != 0;
   if (std::fclose(file.release()) != 0 || failed) {
-    throw RenderError("cannot write " + path + ": " + std::strerror(errno));
+    throw FileError(FileAction::Write, path, std::strerror(errno));
   }
 }
 
@@ -58,7 +59,7 @@ std::vector<uint8_t> FrameAsRgb(const uint8_t* blueGreenRed) {
 }
 
 void WritePpm(const std::string& path, const std::vector<uint8_t>& rgb) {
-  File file = OpenFile(path, "wb", "write");
+  File file = OpenFile(path, "wb", FileAction::Write);
   std::fprintf(file.get(), "P6\n%d %d\n255\n", PageWidth, PageHeight);
   std::fwrite(rgb.data(), 1, rgb.size(), file.get());
   CloseWritten(std::move(file), path);
@@ -84,34 +85,28 @@ bool ReadPgmNumber(const std::vector<uint8_t>& bytes, size_t& at, uint32_t& valu
   return true;
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& path) {
-  File file = OpenFile(path, "rb", "read");
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(file.get())) throw RenderError("cannot read " + path + ": " + std::strerror(errno));
-  return bytes;
+// The paper's faults are the file's: the reason says what is wrong with it.
+FileError BadPaper(const std::string& path, const std::string& reason) {
+  return FileError(FileAction::Read, path, reason);
 }
 
 std::vector<uint8_t> ReadPgmPaper(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string expected = " (it must be a 640 x 352 binary PGM, P5, maxval 255)";
+  const std::string expected = "; it must be a 640 x 352 binary PGM (P5, maxval 255)";
   size_t at = 2;
   uint32_t width = 0, height = 0, maxval = 0;
   if (!ReadPgmNumber(bytes, at, width) || !ReadPgmNumber(bytes, at, height) ||
       !ReadPgmNumber(bytes, at, maxval) || at >= bytes.size() || !std::isspace(bytes[at])) {
-    throw RenderError("paper " + path + ": damaged PGM header" + expected);
+    throw BadPaper(path, "damaged PGM header" + expected);
   }
   ++at;  // the one white-space byte before the pixels
   if (width != PageWidth || height != PageHeight || maxval != 255) {
-    throw RenderError("paper " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " with maxval " + std::to_string(maxval) + expected);
+    throw BadPaper(path, "it is " + std::to_string(width) + " x " + std::to_string(height) + " with maxval " +
+                             std::to_string(maxval) + expected);
   }
   const size_t pixels = static_cast<size_t>(PageWidth) * PageHeight;
   if (bytes.size() - at < pixels) {
-    throw RenderError("paper " + path + " ends after " + std::to_string(bytes.size() - at) + " of " +
-                      std::to_string(pixels) + " pixels");
+    throw BadPaper(path, "it ends after " + std::to_string(bytes.size() - at) + " of " +
+                             std::to_string(pixels) + " pixels");
   }
   return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                               bytes.begin() + static_cast<std::ptrdiff_t>(at + pixels));
@@ -120,13 +115,13 @@ std::vector<uint8_t> ReadPgmPaper(const std::string& path, const std::vector<uin
 }  // namespace
 
 void WritePng(const std::string& path, const RgbImage& image) {
-  File file = OpenFile(path, "wb", "write");
+  File file = OpenFile(path, "wb", FileAction::Write);
   PngErrorText error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    throw RenderError("cannot write " + path + ": out of memory");
+    throw FileError(FileAction::Write, path, "out of memory");
   }
   std::vector<png_bytep> rows(image.height);
   for (uint32_t y = 0; y < image.height; ++y) {
@@ -134,7 +129,7 @@ void WritePng(const std::string& path, const RgbImage& image) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw RenderError("cannot write " + path + ": " + error.text);
+    throw FileError(FileAction::Write, path, error.text);
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -147,19 +142,19 @@ void WritePng(const std::string& path, const RgbImage& image) {
 }
 
 RgbImage ReadPng(const std::string& path) {
-  File file = OpenFile(path, "rb", "read");
+  File file = OpenFile(path, "rb", FileAction::Read);
   PngErrorText error;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    throw RenderError("cannot read " + path + ": out of memory");
+    throw FileError(FileAction::Read, path, "out of memory");
   }
   RgbImage image;
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    throw RenderError("cannot read " + path + " as PNG: " + error.text);
+    throw FileError(FileAction::Read, path, "not a PNG libpng can read: " + error.text);
   }
   png_init_io(png, file.get());
   png_read_info(png, info);
@@ -173,7 +168,7 @@ RgbImage ReadPng(const std::string& path) {
   image.height = png_get_image_height(png, info);
   if (image.width > 16384 || image.height > 16384 || png_get_rowbytes(png, info) != image.width * 3) {
     png_destroy_read_struct(&png, &info, nullptr);
-    throw RenderError("cannot read " + path + ": unexpected PNG size or layout");
+    throw FileError(FileAction::Read, path, "unexpected PNG size or layout");
   }
   image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
   rows.resize(image.height);
@@ -195,23 +190,23 @@ void WriteFrame(const std::string& path, const uint8_t* blueGreenRed) {
 }
 
 std::vector<uint8_t> ReadPaper(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadWhole(path);
+  const std::vector<uint8_t> bytes = files::ReadWholeFile(path);
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') return ReadPgmPaper(path, bytes);
   static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 8 || std::memcmp(bytes.data(), pngSignature, 8) != 0) {
-    throw RenderError("paper " + path + " is neither a binary PGM (P5) nor a PNG");
+    throw BadPaper(path, "it is neither a binary PGM (P5) nor a PNG");
   }
   const RgbImage image = ReadPng(path);
   if (image.width != PageWidth || image.height != PageHeight) {
-    throw RenderError("paper " + path + " is " + std::to_string(image.width) + " x " +
-                      std::to_string(image.height) + ", not 640 x 352");
+    throw BadPaper(path, "it is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                             ", not 640 x 352");
   }
   std::vector<uint8_t> grey(static_cast<size_t>(PageWidth) * PageHeight);
   for (size_t i = 0; i < grey.size(); ++i) {
     const uint8_t* pixel = &image.rgb[3 * i];
     if (pixel[0] != pixel[1] || pixel[1] != pixel[2]) {
-      throw RenderError("paper " + path + " is not grey: pixel " + std::to_string(i % PageWidth) + "," +
-                        std::to_string(i / PageWidth) + " has colour");
+      throw BadPaper(path, "it is not grey: pixel " + std::to_string(i % PageWidth) + "," +
+                               std::to_string(i / PageWidth) + " has colour");
     }
     grey[i] = pixel[0];
   }

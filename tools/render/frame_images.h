@@ -11,15 +11,15 @@ namespace washi::render {
 
 // Writes a 640 x 352 frame, given top row first in blue-green-red order, as
 // binary PPM (P6) or 8-bit RGB PNG, chosen by the name's ending. Throws
-// RenderError naming the file when it cannot be written.
+// FileError when it cannot be written.
 void WriteFrame(const std::string& path, const uint8_t* blueGreenRed);
 
 // Reads a 640 x 352 grey picture: binary PGM (P5, maxval 255) or an 8-bit
-// grey PNG. Throws RenderError naming the file and what is wrong.
+// grey PNG. Throws FileError saying what is wrong with the file.
 std::vector<uint8_t> ReadPaper(const std::string& path);
 
 // An 8-bit RGB or grey PNG as RGB triples, top row first; for tests and tools
-// that compare frames. Throws RenderError.
+// that compare frames. Throws FileError.
 struct RgbImage {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_error.h"
 #include "engine/engine.h"
 #include "engine/engine_error.h"
 #include "files/file_access.h"
+#include "files/file_error.h"
 #include "tools/render/events_file.h"
 #include "tools/render/frame_images.h"
-#include "tools/render/render_error.h"
+#include "tools/render/render_command.h"
 #include "tools/render/render_host.h"
 #include "tools/render/render_options.h"
 #include "tools/render/state_dump.h"
@@ -26,19 +28,9 @@ namespace washi {
 
 namespace {
 
-constexpr int ExitDone = 0;
-constexpr int ExitRuntimeError = 1;
-constexpr int ExitUsageError = 2;
-
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "washi render: %s\nRun 'washi render --help' for the options.\n", what.c_str());
-  return ExitUsageError;
-}
-
-int RuntimeError(const std::string& what) {
-  std::fprintf(stderr, "washi render: %s\n", what.c_str());
-  return ExitRuntimeError;
-}
+using cli::CommandError;
+using cli::ExitStatus;
+using cli::UsageError;
 
 bool IsDirectory(const std::string& path) {
   struct stat status {};
@@ -52,17 +44,29 @@ std::string OutputPath(const std::string& outDir, const std::string& file) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   std::error_code error;
   std::filesystem::create_directories(parent, error);
-  if (error)
-    throw render::RenderError("cannot create the folder " + parent.string() + ": " + error.message());
+  if (error) throw FileError(FileAction::CreateFolder, parent.string(), error.message());
   return path;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw render::RenderError("cannot write " + path + ": " + files::LastErrorText());
+  if (!file) throw FileError(FileAction::Write, path, files::LastErrorText());
   const bool wrote = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !wrote)
-    throw render::RenderError("cannot write " + path + ": " + files::LastErrorText());
+  if (std::fclose(file) != 0 || !wrote) throw FileError(FileAction::Write, path, files::LastErrorText());
+}
+
+// The whole events file, checked before anything runs.
+std::vector<render::EventCommand> ReadEventsFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = files::ReadWholeFile(path);
+  } catch (const FileError& error) {
+    throw UsageError("cannot read the events file " + path + ": " + error.Reason());
+  }
+  render::EventsParse parse =
+      render::ParseEvents(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!parse.errors.empty()) throw CommandError(ExitStatus::BadUsage, "", std::move(parse.errors));
+  return std::move(parse.commands);
 }
 
 struct Run {
@@ -104,49 +108,35 @@ struct Run {
 
 }  // namespace
 
-int RunRenderCommand(std::span<char*> args) {
+void RunRenderCommand(std::span<char*> args) {
   render::RenderOptions options;
   if (const std::string wrong = render::ParseRenderOptions(args, options); !wrong.empty())
-    return UsageError(wrong);
+    throw UsageError(wrong);
   if (options.help) {
     std::fputs(render::RenderUsage, stdout);
-    return ExitDone;
+    return;
   }
 
-  std::vector<render::EventCommand> commands = render::DefaultEvents();
-  if (!options.eventsFile.empty()) {
-    std::vector<uint8_t> bytes;
-    try {
-      bytes = files::ReadWholeFile(options.eventsFile);
-    } catch (const EngineError&) {
-      return UsageError("cannot read the events file " + options.eventsFile + ": " + files::LastErrorText());
-    }
-    const render::EventsParse parse =
-        render::ParseEvents(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!parse.errors.empty()) {
-      for (const std::string& error : parse.errors) std::fprintf(stderr, "%s\n", error.c_str());
-      return ExitUsageError;
-    }
-    commands = parse.commands;
-  }
-
+  const std::vector<render::EventCommand> commands =
+      options.eventsFile.empty() ? render::DefaultEvents() : ReadEventsFile(options.eventsFile);
   std::vector<uint8_t> paper;
   if (!options.paperFile.empty()) {
     try {
       paper = render::ReadPaper(options.paperFile);
-    } catch (const render::RenderError& error) {
-      return UsageError(error.what());
+    } catch (const FileError& error) {
+      throw UsageError("cannot use the paper " + options.paperFile + ": " + error.Reason());
     }
   }
   if (!options.saveDir.empty() && !IsDirectory(options.saveDir)) {
-    return UsageError("--save-dir " + options.saveDir + " is not a directory");
+    throw UsageError("--save-dir " + options.saveDir + " is not a directory");
   }
   {
     std::error_code error;
     std::filesystem::create_directories(options.outDir, error);
     if (error || !IsDirectory(options.outDir)) {
-      return RuntimeError("cannot create the output directory " + options.outDir +
-                          (error ? ": " + error.message() : ": a file of that name is in the way"));
+      throw CommandError(ExitStatus::Failed,
+                         "cannot create the output directory " + options.outDir +
+                             (error ? ": " + error.message() : ": a file of that name is in the way"));
     }
   }
 
@@ -162,13 +152,10 @@ int RunRenderCommand(std::span<char*> args) {
     InitEngine(*engine, frame.data(), +1);
     for (const render::EventCommand& command : commands) run.Perform(command);
   } catch (const EngineError& error) {
-    return RuntimeError(error.what());
-  } catch (const render::RenderError& error) {
-    return RuntimeError(error.what());
-  } catch (const std::exception& error) {
-    return RuntimeError(std::string("stopped: ") + error.what());
+    throw CommandError(ExitStatus::Failed, error.what());
+  } catch (const FileError& error) {
+    throw CommandError(ExitStatus::Failed, error.what());
   }
-  return ExitDone;
 }
 
 }  // namespace washi

@@ -6,7 +6,8 @@
 
 namespace washi {
 
-// Takes the arguments after the command's name; returns the exit status.
-int RunRenderCommand(std::span<char*> args);
+// Takes the arguments after the command's name. Returns once the work is
+// done; throws cli::CommandError when it cannot be.
+void RunRenderCommand(std::span<char*> args);
 
 }  // namespace washi
