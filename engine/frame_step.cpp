@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/page_buttons.h"
 
 namespace washi {
 
@@ -12,8 +13,6 @@ namespace {
 constexpr int16_t PageRight = PageWidth - 1;
 constexpr int16_t PageBottom = PageHeight - 1;
 constexpr uint32_t HitDistance = 24;  // a glyph is under the pointer below this Manhattan distance
-constexpr uint8_t LeftButton = 2;
-constexpr uint8_t RightButton = 1;
 
 constexpr uint8_t MemoDeleteGroup = 12;
 constexpr uint8_t FirstMemoStoreGroup = 17;
@@ -128,8 +127,8 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
   engine.ElapsedMs += tick - engine.LastTick;  // unsigned: right across the clock's wrap-around
   engine.LastTick = tick;
 
-  const bool left = (buttons & LeftButton) != 0;
-  const bool right = (buttons & RightButton) != 0;
+  const bool left = (buttons & ButtonLeft) != 0;
+  const bool right = (buttons & ButtonRight) != 0;
 
   if (x < 0) x = 0;
   if (x > PageRight) x = PageRight;

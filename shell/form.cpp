@@ -29,19 +29,19 @@ TForm1::TForm1(Platform& platform, Application& application, SceneEngine& engine
   titleStrip_.resize(static_cast<size_t>(PageColumns) * TitleStripHeight * 3);
   for (int32_t y = 0; y < TitleStripHeight; ++y)
     for (int32_t x = 0; x < PageColumns; ++x)
-      std::memset(&titleStrip_[(static_cast<size_t>(y) * PageColumns + x) * 3], Image3.Row(y)[x], 3);
+      std::memset(&titleStrip_[(static_cast<size_t>(y) * PageColumns + x) * 3], artwork_.Image3.Row(y)[x], 3);
 }
 
 void TForm1::FormCreate() {
   platform_.SetWindowSize(WindowWidth, WindowHeight);
   FQuit = false;
-  platform_.InstallCursor(CursorPen, USERCUR);
+  platform_.InstallCursor(CursorPen, artwork_.USERCUR);
   FExeDir = options_.GameDir;
   platform_.SetCursor(CursorPen);
 
   FFrameBuffer = std::make_unique<Bitmap24>(PageColumns, PageRows);
   FFrameBuffer->Fill(Silver, Silver, Silver);
-  FButtonFlags = 0;
+  FButtonFlags = ButtonNone;
   uint8_t* row0 = FFrameBuffer->ScanLine(0);
   uint8_t* lastRow = FFrameBuffer->ScanLine(PageRows - 1);
   const int32_t direction =
@@ -52,11 +52,12 @@ void TForm1::FormCreate() {
   // Until the first capture the strips show the shadow falling on a white
   // desktop, which is what most people expect behind a sheet of paper.
   FBackdrop->Fill(255, 255, 255);
-  DarkenBackdrop(*FBackdrop, Image3);
-  FShadowStep = 0;
+  DarkenBackdrop(*FBackdrop, artwork_.Image3);
+  FShadowStep = ShadowIdle;
   FWasActive = false;
-  SetFullShape(false);
-  FRegionState = 1;
+  // Not redrawn yet: the window is not on the screen.
+  SetShape(WindowShape::Full, false);
+  FRegionState = WindowShape::Full;
   shownPage_.assign(static_cast<size_t>(PageColumns) * PageRows * 3, 0);
   FCreated = true;
 }
@@ -85,18 +86,19 @@ void TForm1::CloseRequested() {
   application_.Terminate();
 }
 
-void TForm1::SetFullShape(bool redraw) {
-  const std::optional<WindowRegion> region = RegionFromMask(Image1);
+void TForm1::ChangeShape(WindowShape shape) {
+  if (FRegionState != WindowShape::Unshaped && FRegionState != shape) SetShape(shape, true);
+  FRegionState = shape;
+}
+
+void TForm1::SetShape(WindowShape shape, bool redraw) {
+  IndexedBitmap& mask = shape == WindowShape::Full ? artwork_.Image1 : artwork_.Image2;
+  const std::optional<WindowRegion> region = RegionFromMask(mask);
   platform_.SetWindowShape(region ? &*region : nullptr, redraw);
 }
 
-void TForm1::SetCompactShape() {
-  const std::optional<WindowRegion> region = RegionFromMask(Image2);
-  platform_.SetWindowShape(region ? &*region : nullptr, true);
-}
-
 bool TForm1::IsBlackInChildMap(int32_t x, int32_t y) const {
-  return imgChildMap.Colour(x, y) == 0;
+  return artwork_.imgChildMap.Colour(x, y) == 0;
 }
 
 void RunMainForm(Platform& platform, Application& application, TForm1& form) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/page_buttons.h"
 #include "shell/application.h"
 #include "shell/artwork.h"
 #include "shell/bitmap24.h"
@@ -25,7 +26,52 @@ struct FormOptions {
   uint32_t TurnsPerSecond = 60;
 };
 
-class TForm1 : public WindowEvents {
+// The window's shape, as FRegionState records it (the values are the ones
+// that field has always held).
+enum class WindowShape : int32_t {
+  // Never given one: start-up stopped before it, and the window keeps the
+  // plain rectangle.
+  Unshaped = 0,
+  Full = 1,     // Image1: the whole window less its top-left pixel
+  Compact = 2,  // Image2: page and title strip less the dog-ear hole; no shadow
+};
+
+// The stages of FShadowStep. Between a refresh's start and its capture the
+// strips are cut out of the shape for 15 more ticks, long enough for the
+// desktop beneath them to be painted again.
+inline constexpr int32_t ShadowIdle = 0;
+inline constexpr int32_t ShadowRequested = 1;
+inline constexpr int32_t ShadowFirstWait = 2;
+inline constexpr int32_t ShadowLastWait = 16;  // the tick after this one captures
+
+// The form's own fields, in the order the form has always declared them;
+// zero until FormCreate.
+struct FormFields {
+  std::unique_ptr<Bitmap24> FFrameBuffer;
+  std::unique_ptr<Bitmap24> FBackdrop;
+  int32_t FShadowStep = ShadowIdle;
+  int32_t FCaptureLeft = 0;  // the window's left when the refresh started
+  bool FWasActive = false;
+  bool FQuit = false;  // stops the main loop
+  WindowShape FRegionState = WindowShape::Unshaped;
+  uint8_t FButtonFlags = ButtonNone;  // a ButtonFlagsValue
+  bool FDragging = false;
+  int32_t FDragX = 0;  // the pointer, in screen pixels, at the last drag step
+  int32_t FDragY = 0;
+  std::string FExeDir;
+  // FormCreate ran to its end. After a failed start-up the window still
+  // shows and closes, but nothing uses what the skipped steps would have
+  // made: there is no main loop and no shadow.
+  bool FCreated = false;
+};
+
+namespace testing {
+class FormPeer;
+}
+
+// The fields are a private base so that the handlers name them as the form
+// always has (FShadowStep, FQuit) while nothing outside reaches them.
+class TForm1 : public WindowEvents, private FormFields {
  public:
   TForm1(Platform& platform, Application& application, SceneEngine& engine, FormOptions options);
   ~TForm1() override { application_.ReleaseMainForm(); }
@@ -52,46 +98,34 @@ class TForm1 : public WindowEvents {
   // The window manager's close: ends the program like the close spot.
   void CloseRequested() override;
 
-  // Components.
-  IndexedBitmap Image1 = MakeFullShapeMask();
-  IndexedBitmap Image2 = MakeCompactShapeMask();
-  IndexedBitmap Image3 = MakeShading();
-  IndexedBitmap imgChildMap = MakeClickThroughMap();
-  CursorImage USERCUR = MakePenCursor();
+  // Components. The application fires the timers; the pictures and the
+  // cursor are only read.
   FormTimer Timer1;
   FormTimer Timer2;
   FormTimer Timer3;
-
-  // Fields, zero until FormCreate.
-  std::unique_ptr<Bitmap24> FFrameBuffer;
-  std::unique_ptr<Bitmap24> FBackdrop;
-  int32_t FShadowStep = 0;
-  int32_t FCaptureLeft = 0;
-  bool FWasActive = false;
-  bool FQuit = false;
-  int32_t FRegionState = 0;
-  uint8_t FButtonFlags = 0;
-  bool FDragging = false;
-  int32_t FDragX = 0;
-  int32_t FDragY = 0;
-  std::string FExeDir;
-  // FormCreate ran to its end. After a failed start-up the window still
-  // shows and closes, but nothing uses what the skipped steps would have
-  // made: there is no main loop and no shadow.
-  bool FCreated = false;
+  const FormArtwork& Artwork() const { return artwork_; }
 
  private:
+  // The unit tests read the fields, and set the few that start a case
+  // halfway through a sequence, through this one door.
+  friend class testing::FormPeer;
+
   void RunTurn();
   void PresentFrame();
   bool IsBlackInChildMap(int32_t x, int32_t y) const;
-  void SetFullShape(bool redraw);
-  void SetCompactShape();
+  // Records `shape` in FRegionState, and gives it to the window when that
+  // changes the window between the full and the compact shape (at once,
+  // redrawn, so that a full shape shows its strips).
+  void ChangeShape(WindowShape shape);
+  void SetShape(WindowShape shape, bool redraw);
   void CaptureBackdrop();
 
   Platform& platform_;
   Application& application_;
   SceneEngine& engine_;
   FormOptions options_;
+  // Image1, Image2, Image3, imgChildMap and USERCUR.
+  FormArtwork artwork_;
   // The title strip of Image3 as blue-green-red rows, ready to paint.
   std::vector<uint8_t> titleStrip_;
   // The page as last shown, so that an unchanged turn is not shown again.

@@ -15,6 +15,11 @@ void TForm1::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
     // on.
     if (const std::optional<WindowHandle> beneath = platform_.WindowBeneath(pointer)) {
       platform_.ActivateWindow(*beneath);
+      // The window has no frame, so its caption is never shown; it is the
+      // name other programs read for our window. Naming the woken window
+      // there leaves the one trace of a click through that the outside can
+      // read (a window list, the desktop tests): the press went through the
+      // player, not past a hole in its shape, and it woke that window.
       platform_.SetCaption(std::to_string(*beneath));
     }
     return;
@@ -23,13 +28,13 @@ void TForm1::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
   if (y >= TitleStripHeight) {
     switch (button) {
       case MouseButton::Left:
-        FButtonFlags = 2;
+        FButtonFlags = ButtonLeft;
         break;
       case MouseButton::Right:
-        FButtonFlags = 1;
+        FButtonFlags = ButtonRight;
         break;
       case MouseButton::Middle:
-        FButtonFlags = 3;
+        FButtonFlags = ButtonMiddle;
         break;
     }
     return;
@@ -40,14 +45,13 @@ void TForm1::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
     application_.Terminate();
   }
   FDragging = true;
-  FShadowStep = 0;
-  if (FRegionState == 1) SetCompactShape();
-  FRegionState = 2;
+  FShadowStep = ShadowIdle;
+  ChangeShape(WindowShape::Compact);
 }
 
 void TForm1::FormMouseMove(int32_t /*x*/, int32_t /*y*/) {
   if (!FDragging) return;
-  FShadowStep = 0;
+  FShadowStep = ShadowIdle;
   const ScreenPoint pointer = platform_.PointerPosition();
   const ScreenPoint position = platform_.WindowPosition();
   platform_.SetWindowPosition({position.X + pointer.X - FDragX, position.Y + pointer.Y - FDragY});
@@ -57,7 +61,7 @@ void TForm1::FormMouseMove(int32_t /*x*/, int32_t /*y*/) {
 
 void TForm1::FormMouseUp(MouseButton /*button*/, int32_t /*x*/, int32_t y) {
   FDragging = false;
-  if (y < ShadowRefreshBelow && FShadowStep == 0) FShadowStep = 1;
+  if (y < ShadowRefreshBelow && FShadowStep == ShadowIdle) FShadowStep = ShadowRequested;
 }
 
 }  // namespace washi

@@ -21,37 +21,35 @@ void TForm1::Timer1Timer() {
   if (!FCreated) return;
 
   if (!platform_.WindowIsActive()) {
-    FShadowStep = 0;
-    if (FRegionState == 1) SetCompactShape();
-    FRegionState = 2;
+    FShadowStep = ShadowIdle;
+    ChangeShape(WindowShape::Compact);
   }
   const bool active = platform_.ThreadHasActiveWindow();
-  if (FShadowStep == 0 && active && !FWasActive) FShadowStep = 1;
+  if (FShadowStep == ShadowIdle && active && !FWasActive) FShadowStep = ShadowRequested;
   FWasActive = active;
 
-  if (FShadowStep == 1) {
+  if (FShadowStep == ShadowRequested) {
     // The strips and the dog-ear are cut out now; the capture waits for the
     // desktop beneath them to be painted again.
     FCaptureLeft = platform_.WindowPosition().X;
-    if (FRegionState == 1) SetCompactShape();
-    FRegionState = 2;
-    FShadowStep = 2;
+    ChangeShape(WindowShape::Compact);
+    FShadowStep = ShadowFirstWait;
     return;
   }
-  if (FShadowStep < 2) return;
+  if (FShadowStep < ShadowFirstWait) return;
   FShadowStep += 1;
-  if (FShadowStep <= 16) return;
-  FShadowStep = 0;
+  if (FShadowStep <= ShadowLastWait) return;
+  FShadowStep = ShadowIdle;
 
   CaptureBackdrop();
-  if (FRegionState == 2) SetFullShape(true);
-  FRegionState = 1;
+  // The full shape is redrawn at once, so the new strips show.
+  ChangeShape(WindowShape::Full);
 }
 
 void TForm1::CaptureBackdrop() {
   platform_.CaptureScreen({FCaptureLeft, platform_.WindowPosition().Y}, WindowWidth, WindowHeight,
                           FBackdrop->ScanLine(0), FBackdrop->Stride());
-  DarkenBackdrop(*FBackdrop, Image3);
+  DarkenBackdrop(*FBackdrop, artwork_.Image3);
 }
 
 }  // namespace washi

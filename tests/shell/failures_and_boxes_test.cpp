@@ -20,8 +20,8 @@ TEST(StartupFailure, ShowsOneBoxAndSkipsTheRestOfStartUp) {
 
   ASSERT_EQ(f.platform.boxTexts.size(), 1u);
   EXPECT_EQ(f.platform.boxTexts[0], "ファイル Block/DIV0/Block0.dat は開けません");
-  EXPECT_FALSE(f.form.FCreated);
-  EXPECT_FALSE(f.form.FBackdrop);
+  EXPECT_FALSE(f.fields.FCreated);
+  EXPECT_FALSE(f.fields.FBackdrop);
   EXPECT_TRUE(f.platform.shapes.empty()) << "no shape: the window stays rectangular";
   EXPECT_TRUE(f.engine.steps.empty()) << "no main loop";
   EXPECT_TRUE(f.platform.captures.empty()) << "no shadow";
@@ -46,6 +46,7 @@ TEST(StartupFailure, WindowStillDragsAndCloses) {
   });
   RunMainForm(f.platform, f.app, f.form);
   EXPECT_EQ(f.platform.position, (ScreenPoint{233, 75}));
+  EXPECT_TRUE(f.platform.shapes.empty()) << "the title press leaves the unshaped window rectangular";
   EXPECT_TRUE(f.app.Terminated());
   EXPECT_TRUE(f.platform.captures.empty());
   EXPECT_EQ(f.platform.boxTexts.size(), 1u);
@@ -95,11 +96,11 @@ TEST(ModalBox, FormTakesNoInputWhileTimersAndPaintGoOn) {
       });
       f.platform.pumps = 0;
       f.app.ShowMessage("無効命令発見99");
-      EXPECT_EQ(f.form.FButtonFlags, 0) << "the press was not taken";
+      EXPECT_EQ(f.fields.FButtonFlags, 0) << "the press was not taken";
       EXPECT_FALSE(f.platform.draws.empty()) << "paint was served";
       EXPECT_EQ(f.platform.captures.size(), 1u) << "the shadow timers ran";
     }
-    if (count == 2) f.form.FQuit = true;
+    if (count == 2) f.peer.SetQuit(true);
   };
   f.platform.draws.clear();
   f.form.Timer2Timer();

@@ -42,6 +42,19 @@ class FakeEngine : public SceneEngine {
   }
 };
 
+// The tests' door to the form's private fields: they read them all, and set
+// the two that start a case halfway through a sequence.
+class FormPeer {
+ public:
+  explicit FormPeer(TForm1& form) : form_(form) {}
+  const FormFields& Fields() const { return form_; }
+  void SetShadowStep(int32_t step) { form_.FShadowStep = step; }
+  void SetQuit(bool quit) { form_.FQuit = quit; }
+
+ private:
+  TForm1& form_;
+};
+
 struct FormFixture {
   explicit FormFixture(uint32_t turnsPerSecond = 60)
       : form(platform, app, engine, {"/game/", turnsPerSecond}) {}
@@ -50,6 +63,8 @@ struct FormFixture {
   Application app{platform};
   FakeEngine engine;
   TForm1 form;
+  FormPeer peer{form};
+  const FormFields& fields = peer.Fields();
 
   // FormCreate, with the shape calls it makes forgotten.
   void Create() {
@@ -59,9 +74,9 @@ struct FormFixture {
   // Runs `turns` turns of the main loop, then stops it.
   void RunTurns(size_t turns) {
     engine.steps.clear();
-    form.FQuit = false;
+    peer.SetQuit(false);
     engine.onStep = [this, turns](size_t count) {
-      if (count >= turns) form.FQuit = true;
+      if (count >= turns) peer.SetQuit(true);
     };
     form.Timer2Timer();
   }

@@ -65,7 +65,7 @@ TEST(Turn, FrameIsShownAtRow16WithTheDogEarFromTheBackdrop) {
     for (int32_t x = 580; x < 640; ++x) {
       const uint8_t* pixel = page[0]->Pixel(x, y);
       if (InDogEar(x, y + 16)) {
-        const uint8_t m = f.form.Image3.Row(y + 16)[x];
+        const uint8_t m = f.form.Artwork().Image3.Row(y + 16)[x];
         ASSERT_EQ(pixel[0], Darken(40, m)) << x << "," << y;
         ASSERT_EQ(pixel[2], Darken(120, m)) << x << "," << y;
       } else {
@@ -78,15 +78,15 @@ TEST(Start, FrameBufferIsBottomUpAndSilverUntilTheFirstStep) {
   FormFixture f;
   f.Create();
   EXPECT_EQ(f.engine.direction, -1);
-  EXPECT_EQ(f.engine.row0, f.form.FFrameBuffer->ScanLine(0));
-  EXPECT_EQ(f.form.FFrameBuffer->ScanLine(351)[0], 0xC0);
+  EXPECT_EQ(f.engine.row0, f.fields.FFrameBuffer->ScanLine(0));
+  EXPECT_EQ(f.fields.FFrameBuffer->ScanLine(351)[0], 0xC0);
   EXPECT_EQ(f.platform.width, 656);
   EXPECT_EQ(f.platform.height, 384);
   EXPECT_EQ(f.platform.cursor, CursorPen);
   ASSERT_EQ(f.platform.cursors.count(CursorPen), 1u);
   EXPECT_EQ(f.platform.cursors[CursorPen].HotY, 30);
-  EXPECT_EQ(f.form.FExeDir, "/game/");
-  EXPECT_EQ(f.form.FRegionState, 1);
+  EXPECT_EQ(f.fields.FExeDir, "/game/");
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Full);
 }
 
 TEST(Start, FullShapeIsSetOnceWithoutRedraw) {
@@ -151,7 +151,7 @@ TEST(MainLoop, Timer2StartsItOnceAfter50Ms) {
   const uint32_t start = f.platform.now;
   f.Create();
   f.engine.onStep = [&f](size_t count) {
-    if (count == 3) f.form.FQuit = true;
+    if (count == 3) f.peer.SetQuit(true);
   };
   f.platform.now = start + 49;
   f.app.ProcessMessages();
@@ -204,7 +204,7 @@ TEST(MainLoop, CloseRequestEndsTheLoopAndTheProgram) {
   f.Create();
   f.platform.At(f.platform.now + 100, [](WindowEvents& events) { events.CloseRequested(); });
   f.form.Timer2Timer();
-  EXPECT_TRUE(f.form.FQuit);
+  EXPECT_TRUE(f.fields.FQuit);
   EXPECT_TRUE(f.app.Terminated());
   EXPECT_GE(f.engine.steps.size(), 6u);
 }

@@ -56,9 +56,9 @@ TEST_P(PressTest, PressIsSortedByWhereItLands) {
   f.platform.windowBeneath = 4242;
   f.PressAt(c.button, c.x, c.y);
 
-  EXPECT_EQ(f.form.FButtonFlags, c.outcome == Outcome::Page ? c.flags : 0);
-  EXPECT_EQ(f.form.FDragging, c.outcome == Outcome::Drag || c.outcome == Outcome::Close);
-  EXPECT_EQ(f.form.FQuit, c.outcome == Outcome::Close);
+  EXPECT_EQ(f.fields.FButtonFlags, c.outcome == Outcome::Page ? c.flags : 0);
+  EXPECT_EQ(f.fields.FDragging, c.outcome == Outcome::Drag || c.outcome == Outcome::Close);
+  EXPECT_EQ(f.fields.FQuit, c.outcome == Outcome::Close);
   EXPECT_EQ(f.app.Terminated(), c.outcome == Outcome::Close);
   if (c.outcome == Outcome::Through) {
     ASSERT_EQ(f.platform.activated.size(), 1u);
@@ -69,8 +69,8 @@ TEST_P(PressTest, PressIsSortedByWhereItLands) {
     EXPECT_TRUE(f.platform.activated.empty());
   }
   // Every press remembers the pointer for a drag, whatever it does.
-  EXPECT_EQ(f.form.FDragX, f.Screen(c.x, c.y).X);
-  EXPECT_EQ(f.form.FDragY, f.Screen(c.x, c.y).Y);
+  EXPECT_EQ(f.fields.FDragX, f.Screen(c.x, c.y).X);
+  EXPECT_EQ(f.fields.FDragY, f.Screen(c.x, c.y).Y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, PressTest, ::testing::ValuesIn(kPresses),
@@ -88,7 +88,7 @@ TEST(PressThrough, NothingBeneathDoesNothing) {
   EXPECT_EQ(f.platform.beneathQueries.size(), 1u);
   EXPECT_TRUE(f.platform.activated.empty());
   EXPECT_EQ(f.platform.caption, "Form1");
-  EXPECT_EQ(f.form.FButtonFlags, 0);
+  EXPECT_EQ(f.fields.FButtonFlags, 0);
 }
 
 TEST(PressThrough, HandleIsWrittenAsSignedDecimal) {
@@ -102,14 +102,14 @@ TEST(PressThrough, HandleIsWrittenAsSignedDecimal) {
 TEST(TitlePress, GivesTheCompactShapeOnceAndStopsTheShadowRefresh) {
   FormFixture f;
   f.Create();
-  f.form.FShadowStep = 7;
+  f.peer.SetShadowStep(7);
   f.PressAt(MouseButton::Left, 100, 5);
   ASSERT_EQ(f.platform.shapes.size(), 1u);
   ASSERT_TRUE(f.platform.shapes[0].region.has_value());
   EXPECT_EQ(f.platform.shapes[0].region->size(), 400u);  // the compact shape
   EXPECT_TRUE(f.platform.shapes[0].redraw);
-  EXPECT_EQ(f.form.FRegionState, 2);
-  EXPECT_EQ(f.form.FShadowStep, 0);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Compact);
+  EXPECT_EQ(f.fields.FShadowStep, 0);
 
   f.form.FormMouseUp(MouseButton::Left, 100, 40);
   f.PressAt(MouseButton::Left, 100, 5);
@@ -120,27 +120,27 @@ TEST(Drag, WindowFollowsThePointerPixelForPixel) {
   FormFixture f;
   f.Create();
   f.PressAt(MouseButton::Left, 100, 5);  // screen (323, 70)
-  f.form.FShadowStep = 3;
+  f.peer.SetShadowStep(3);
   f.platform.pointer = {353, 90};
   f.form.FormMouseMove(130, 25);
   EXPECT_EQ(f.platform.position, (ScreenPoint{253, 85}));
-  EXPECT_EQ(f.form.FShadowStep, 0) << "every drag step stops the refresh";
+  EXPECT_EQ(f.fields.FShadowStep, 0) << "every drag step stops the refresh";
   f.platform.pointer = {350, 100};
   f.form.FormMouseMove(97, 15);
   EXPECT_EQ(f.platform.position, (ScreenPoint{250, 95}));
-  EXPECT_EQ(f.form.FDragX, 350);
-  EXPECT_EQ(f.form.FDragY, 100);
+  EXPECT_EQ(f.fields.FDragX, 350);
+  EXPECT_EQ(f.fields.FDragY, 100);
 }
 
 TEST(Drag, MovesWithoutAPressDoNothing) {
   FormFixture f;
   f.Create();
   f.PressAt(MouseButton::Left, 300, 200);  // the page: no drag
-  f.form.FShadowStep = 3;
+  f.peer.SetShadowStep(3);
   f.platform.pointer = {400, 400};
   f.form.FormMouseMove(377, 335);
   EXPECT_TRUE(f.platform.moves.empty());
-  EXPECT_EQ(f.form.FShadowStep, 3);
+  EXPECT_EQ(f.fields.FShadowStep, 3);
 }
 
 struct ReleaseCase {
@@ -157,10 +157,10 @@ TEST_P(ReleaseTest, ReleaseNearTheTopStartsARefresh) {
     FormFixture f;
     f.Create();
     f.PressAt(MouseButton::Left, 100, 5);
-    f.form.FShadowStep = c.stepBefore;
+    f.peer.SetShadowStep(c.stepBefore);
     f.form.FormMouseUp(button, 100, c.y);
-    EXPECT_FALSE(f.form.FDragging);
-    EXPECT_EQ(f.form.FShadowStep, c.stepAfter) << "release at y " << c.y;
+    EXPECT_FALSE(f.fields.FDragging);
+    EXPECT_EQ(f.fields.FShadowStep, c.stepAfter) << "release at y " << c.y;
   }
 }
 

@@ -31,7 +31,7 @@ TEST(ShadowSequence, FirstActiveTickRefreshesAndCapturesFifteenTicksLater) {
   };
   for (size_t tick = 0; tick < std::size(kTicks); ++tick) {
     f.form.Timer1Timer();
-    EXPECT_EQ(f.form.FShadowStep, kTicks[tick].step) << "tick " << tick + 1;
+    EXPECT_EQ(f.fields.FShadowStep, kTicks[tick].step) << "tick " << tick + 1;
     EXPECT_EQ(f.platform.shapes.size(), kTicks[tick].shapes) << "tick " << tick + 1;
     EXPECT_EQ(f.platform.captures.size(), kTicks[tick].captures) << "tick " << tick + 1;
   }
@@ -39,7 +39,7 @@ TEST(ShadowSequence, FirstActiveTickRefreshesAndCapturesFifteenTicksLater) {
   EXPECT_TRUE(f.platform.shapes[0].redraw);
   EXPECT_EQ(RectsOf(f.platform.shapes[1]), FullShapeRects);
   EXPECT_TRUE(f.platform.shapes[1].redraw) << "the full shape repaints the new strips";
-  EXPECT_EQ(f.form.FRegionState, 1);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Full);
 }
 
 TEST(ShadowSequence, CaptureUsesTheLeftAtTheStartAndTheTopAtTheEnd) {
@@ -51,7 +51,7 @@ TEST(ShadowSequence, CaptureUsesTheLeftAtTheStartAndTheTopAtTheEnd) {
   for (int i = 0; i < 15; ++i) f.form.Timer1Timer();
   ASSERT_EQ(f.platform.captures.size(), 1u);
   EXPECT_EQ(f.platform.captures[0], (ScreenPoint{100, 250}));
-  EXPECT_EQ(f.form.FCaptureLeft, 100);
+  EXPECT_EQ(f.fields.FCaptureLeft, 100);
 }
 
 TEST(ShadowSequence, InactiveFormStaysCompactAndIdle) {
@@ -61,11 +61,11 @@ TEST(ShadowSequence, InactiveFormStaysCompactAndIdle) {
   f.platform.threadActive = false;
   for (int i = 0; i < 40; ++i) {
     f.form.Timer1Timer();
-    EXPECT_EQ(f.form.FShadowStep, 0);
+    EXPECT_EQ(f.fields.FShadowStep, 0);
   }
   ASSERT_EQ(f.platform.shapes.size(), 1u) << "compact once, then left alone";
   EXPECT_EQ(RectsOf(f.platform.shapes[0]), CompactShapeRects);
-  EXPECT_EQ(f.form.FRegionState, 2);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Compact);
   EXPECT_TRUE(f.platform.captures.empty());
 }
 
@@ -73,39 +73,39 @@ TEST(ShadowSequence, LosingActivationStopsTheRefreshAndRegainingItStartsAnew) {
   FormFixture f;
   f.Create();
   for (int i = 0; i < 5; ++i) f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FShadowStep, 6);
+  EXPECT_EQ(f.fields.FShadowStep, 6);
 
   f.platform.windowActive = false;
   f.platform.threadActive = false;
   f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FShadowStep, 0);
-  EXPECT_FALSE(f.form.FWasActive);
+  EXPECT_EQ(f.fields.FShadowStep, 0);
+  EXPECT_FALSE(f.fields.FWasActive);
 
   f.platform.windowActive = true;
   f.platform.threadActive = true;
   f.platform.position = {300, 90};
   f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FShadowStep, 2);
-  EXPECT_EQ(f.form.FCaptureLeft, 300);
+  EXPECT_EQ(f.fields.FShadowStep, 2);
+  EXPECT_EQ(f.fields.FCaptureLeft, 300);
   for (int i = 0; i < 15; ++i) f.form.Timer1Timer();
   ASSERT_EQ(f.platform.captures.size(), 1u);
   EXPECT_EQ(f.platform.captures[0], (ScreenPoint{300, 90}));
-  EXPECT_EQ(f.form.FRegionState, 1);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Full);
 }
 
 TEST(ShadowSequence, OwnMessageBoxLeavesTheShapeCompactAfterwards) {
   FormFixture f;
   f.Create();
   for (int i = 0; i < 16; ++i) f.form.Timer1Timer();
-  ASSERT_EQ(f.form.FRegionState, 1);
+  ASSERT_EQ(f.fields.FRegionState, WindowShape::Full);
   // A box of ours is active: the form is not, the thread is.
   f.platform.windowActive = false;
   f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FRegionState, 2);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Compact);
   f.platform.windowActive = true;
   for (int i = 0; i < 40; ++i) f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FShadowStep, 0);
-  EXPECT_EQ(f.form.FRegionState, 2);
+  EXPECT_EQ(f.fields.FShadowStep, 0);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Compact);
   EXPECT_EQ(f.platform.captures.size(), 1u);
 
   // Releasing on the title strip brings the shadow back.
@@ -113,7 +113,7 @@ TEST(ShadowSequence, OwnMessageBoxLeavesTheShapeCompactAfterwards) {
   f.form.FormMouseUp(MouseButton::Left, 50, 5);
   for (int i = 0; i < 16; ++i) f.form.Timer1Timer();
   EXPECT_EQ(f.platform.captures.size(), 2u);
-  EXPECT_EQ(f.form.FRegionState, 1);
+  EXPECT_EQ(f.fields.FRegionState, WindowShape::Full);
 }
 
 TEST(ShadowSequence, DraggingNeverCaptures) {
@@ -128,20 +128,20 @@ TEST(ShadowSequence, DraggingNeverCaptures) {
   }
   EXPECT_TRUE(f.platform.captures.empty());
   f.form.FormMouseUp(MouseButton::Left, 50, 5);
-  EXPECT_EQ(f.form.FShadowStep, 1);
+  EXPECT_EQ(f.fields.FShadowStep, 1);
   f.form.Timer1Timer();
-  EXPECT_EQ(f.form.FCaptureLeft, 223 + 40);
+  EXPECT_EQ(f.fields.FCaptureLeft, 223 + 40);
 }
 
 TEST(ShadowSequence, EscapeStopsTheSceneOnly) {
   FormFixture f;
   f.Create();
   f.form.Timer1Timer();
-  EXPECT_FALSE(f.form.FQuit);
+  EXPECT_FALSE(f.fields.FQuit);
   f.platform.escapeDown = true;
   f.platform.windowActive = false;  // another program has the keyboard
   f.form.Timer1Timer();
-  EXPECT_TRUE(f.form.FQuit);
+  EXPECT_TRUE(f.fields.FQuit);
   EXPECT_FALSE(f.app.Terminated());
 }
 
@@ -163,7 +163,7 @@ TEST(ShadowSequence, BothTimersDriveItTwiceEachPeriod) {
     f.platform.now = start + at;
     f.app.ProcessMessages();
     if (next < std::size(kPeriods) && kPeriods[next].at == at) {
-      EXPECT_EQ(f.form.FShadowStep, kPeriods[next].step) << "at " << at << " ms";
+      EXPECT_EQ(f.fields.FShadowStep, kPeriods[next].step) << "at " << at << " ms";
       EXPECT_EQ(f.platform.captures.size(), kPeriods[next].captures) << "at " << at << " ms";
       ++next;
     }
@@ -178,13 +178,13 @@ TEST(ShadowSequence, TicksMissedWhileBusyAreMergedIntoOne) {
   f.Create();
   f.platform.now += 600;  // ten periods pass without a message step
   f.app.ProcessMessages();
-  EXPECT_EQ(f.form.FShadowStep, 3) << "one tick from each timer";
+  EXPECT_EQ(f.fields.FShadowStep, 3) << "one tick from each timer";
   f.platform.now += 59;
   f.app.ProcessMessages();
-  EXPECT_EQ(f.form.FShadowStep, 3) << "the rhythm is kept";
+  EXPECT_EQ(f.fields.FShadowStep, 3) << "the rhythm is kept";
   f.platform.now += 1;
   f.app.ProcessMessages();
-  EXPECT_EQ(f.form.FShadowStep, 5);
+  EXPECT_EQ(f.fields.FShadowStep, 5);
 }
 
 TEST(Darkening, MultipliesAndShiftsEachByte) {
@@ -203,9 +203,9 @@ TEST(Darkening, CaptureIsDarkenedByTheShadingPixelForPixel) {
     return std::array<uint8_t, 3>{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200};
   };
   for (int i = 0; i < 16; ++i) f.form.Timer1Timer();
-  const Bitmap24& backdrop = *f.form.FBackdrop;
+  const Bitmap24& backdrop = *f.fields.FBackdrop;
   for (auto [x, y] : {std::pair{640, 100}, {655, 100}, {300, 370}, {597, 32}, {10, 10}, {650, 380}}) {
-    const uint8_t m = f.form.Image3.Row(y)[x];
+    const uint8_t m = f.form.Artwork().Image3.Row(y)[x];
     const ScreenPoint screen{223 + x, 65 + y};
     const uint8_t* pixel = backdrop.ScanLine(y) + x * 3;
     EXPECT_EQ(pixel[0], Darken(static_cast<uint8_t>(screen.X), m)) << x << "," << y;
@@ -224,7 +224,7 @@ TEST(Paint, TitleStripAndBothShadowStripsFromWhereTheyCome) {
   ASSERT_EQ(f.platform.draws.size(), 3u);
   const auto& title = f.platform.draws[0];
   EXPECT_EQ((std::array{title.x, title.y, title.width, title.height}), (std::array{0, 0, 640, 16}));
-  EXPECT_EQ(title.Pixel(630, 7)[0], f.form.Image3.Row(7)[630]);
+  EXPECT_EQ(title.Pixel(630, 7)[0], f.form.Artwork().Image3.Row(7)[630]);
   const auto& right = f.platform.draws[1];
   EXPECT_EQ((std::array{right.x, right.y, right.width, right.height}), (std::array{640, 0, 16, 368}));
   EXPECT_EQ(right.Pixel(0, 200)[0], 98) << "255 darkened by 99";
