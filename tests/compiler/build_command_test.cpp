@@ -4,7 +4,6 @@
 #include "tools/compiler/build_command.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "cli/command_error.h"
+#include "png/png_file.h"
 
 namespace washi {
 namespace {
@@ -55,12 +55,7 @@ void WritePicture(const fs::path& file) {
   fs::create_directories(file.parent_path());
   std::vector<uint8_t> pixels(16 * 8 * 4, 0);
   for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = i % 12 ? 255 : 0;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = 16;
-  png.height = 8;
-  png.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, pixels.data(), 0, nullptr));
+  png::WritePng(file.string(), png::Image{16, 8, png::PixelFormat::Rgba, pixels});
 }
 
 int Build(std::vector<std::string> words) {
