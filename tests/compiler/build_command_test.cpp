@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/command_error.h"
 #include "png/png_file.h"
+#include "tests/support/command_status.h"
 
 namespace washi {
 namespace {
@@ -59,14 +59,7 @@ void WritePicture(const fs::path& file) {
 }
 
 int Build(std::vector<std::string> words) {
-  std::vector<char*> args;
-  for (std::string& word : words) args.push_back(word.data());
-  try {
-    RunBuildCommand(args);
-    return 0;
-  } catch (const cli::CommandError& error) {
-    return static_cast<int>(error.Status());
-  }
+  return testing::ExitStatusOf(RunBuildCommand, std::move(words));
 }
 
 // Names in `folder` left behind by a build (its staging folders).

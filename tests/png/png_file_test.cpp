@@ -3,7 +3,6 @@
 #include "png/png_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,19 +11,13 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "tests/support/temp_directory.h"
 
 namespace washi::png {
 namespace {
 
-class PngFileTest : public ::testing::Test {
+class PngFileTest : public testing::TempDirectory {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "washi-png-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   // A picture whose every byte differs from its neighbours'.
   static Image Pattern(uint32_t width, uint32_t height, PixelFormat format) {
     Image image{width, height, format, {}};
@@ -32,8 +25,6 @@ class PngFileTest : public ::testing::Test {
     for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i * 37 + 11);
     return image;
   }
-
-  std::string dir;
 };
 
 TEST_F(PngFileTest, WhatIsWrittenIsReadBackByteForByte) {
