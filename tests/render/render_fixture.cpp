@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/render/frame_images.h"
+#include "png/png_file.h"
 
 namespace washi::testing {
 
@@ -130,24 +130,25 @@ void RenderFixture::ExpectGolden(const std::string& snap, const std::string& gol
     ADD_FAILURE() << "no golden frame " << goldenPath << "; make it with scripts/rebaseline-goldens.sh";
     return;
   }
-  const render::RgbImage actual = render::ReadPng(actualPath);
-  const render::RgbImage expected = render::ReadPng(goldenPath);
+  const png::Image actual = png::ReadPng(actualPath, png::PixelFormat::Rgb);
+  const png::Image expected = png::ReadPng(goldenPath, png::PixelFormat::Rgb);
   ASSERT_EQ(actual.width, expected.width) << golden;
   ASSERT_EQ(actual.height, expected.height) << golden;
 
   // Differing pixels in red over a faded copy of the expected frame.
-  render::RgbImage diff = expected;
+  png::Image diff = expected;
   size_t differing = 0;
   size_t first = 0;
-  for (size_t i = 0; i < actual.rgb.size(); i += 3) {
-    const bool same = actual.rgb[i] == expected.rgb[i] && actual.rgb[i + 1] == expected.rgb[i + 1] &&
-                      actual.rgb[i + 2] == expected.rgb[i + 2];
-    for (int c = 0; c < 3; ++c) diff.rgb[i + c] = static_cast<uint8_t>(128 + expected.rgb[i + c] / 2);
+  for (size_t i = 0; i < actual.pixels.size(); i += 3) {
+    const bool same = actual.pixels[i] == expected.pixels[i] &&
+                      actual.pixels[i + 1] == expected.pixels[i + 1] &&
+                      actual.pixels[i + 2] == expected.pixels[i + 2];
+    for (int c = 0; c < 3; ++c) diff.pixels[i + c] = static_cast<uint8_t>(128 + expected.pixels[i + c] / 2);
     if (!same) {
       if (differing++ == 0) first = i / 3;
-      diff.rgb[i] = 255;
-      diff.rgb[i + 1] = 0;
-      diff.rgb[i + 2] = 0;
+      diff.pixels[i] = 255;
+      diff.pixels[i + 1] = 0;
+      diff.pixels[i + 2] = 0;
     }
   }
   if (differing == 0) return;
@@ -155,7 +156,7 @@ void RenderFixture::ExpectGolden(const std::string& snap, const std::string& gol
   std::filesystem::create_directories(diffDir);
   const std::string diffPath = (diffDir / (golden + ".diff.png")).string();
   const std::string actualCopy = (diffDir / (golden + ".actual.png")).string();
-  render::WritePng(diffPath, diff);
+  png::WritePng(diffPath, diff);
   std::filesystem::copy_file(actualPath, actualCopy, std::filesystem::copy_options::overwrite_existing);
   ADD_FAILURE() << "frame " << snap << " differs from golden " << goldenPath << " in " << differing
                 << " pixels, first at (" << first % actual.width << ", " << first / actual.width << ").\n"

@@ -109,9 +109,7 @@ struct Run {
 }  // namespace
 
 void RunRenderCommand(std::span<char*> args) {
-  render::RenderOptions options;
-  if (const std::string wrong = render::ParseRenderOptions(args, options); !wrong.empty())
-    throw UsageError(wrong);
+  const render::RenderOptions options = render::ParseRenderOptions(args);
   if (options.help) {
     std::fputs(render::RenderUsage, stdout);
     return;

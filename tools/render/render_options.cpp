@@ -1,7 +1,6 @@
 #include "tools/render/render_options.h"
 
-#include <charconv>
-#include <string_view>
+#include "cli/command_line.h"
 
 namespace washi::render {
 
@@ -42,77 +41,31 @@ const char* const RenderUsage =
 
 namespace {
 
-bool ParseUnsigned(std::string_view text, uint32_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
+constexpr cli::OptionRule kOptions[] = {
+    {"--out", "DIR", true}, {"--events", "FILE"}, {"--paper", "FILE"},
+    {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
+};
+constexpr uint32_t kLargestNumber = 0xFFFFFFFFu;
 
 }  // namespace
 
-std::string ParseRenderOptions(std::span<char*> args, RenderOptions& options) {
-  bool seen[6] = {};
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return "";
-    }
-    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + std::string(arg) + "'";
-      if (!options.gameDir.empty())
-        return "more than one GAME_DIR: '" + options.gameDir + "' and '" + std::string(arg) + "'";
-      if (arg.empty()) return "GAME_DIR is empty";
-      options.gameDir = arg;
-      continue;
-    }
-    std::string_view name = arg;
-    std::string value;
-    bool haveValue = false;
-    if (const size_t equals = arg.find('='); equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      haveValue = true;
-    }
-    static constexpr std::string_view names[6] = {"--out",      "--events",   "--paper",
-                                                  "--save-dir", "--frame-ms", "--start-tick"};
-    int which = -1;
-    for (int n = 0; n < 6; ++n) {
-      if (name == names[n]) which = n;
-    }
-    if (which < 0) return "unknown option '" + std::string(name) + "'";
-    if (seen[which]) return std::string(name) + " given twice";
-    seen[which] = true;
-    if (!haveValue) {
-      if (i + 1 >= args.size()) return std::string(name) + " needs a value";
-      value = args[++i];
-    }
-    if (value.empty()) return std::string(name) + " needs a value";
-    switch (which) {
-      case 0:
-        options.outDir = value;
-        break;
-      case 1:
-        options.eventsFile = value;
-        break;
-      case 2:
-        options.paperFile = value;
-        break;
-      case 3:
-        options.saveDir = value;
-        break;
-      case 4:
-        if (!ParseUnsigned(value, options.frameMs))
-          return "--frame-ms '" + value + "' is not a whole number from 0 to 4294967295";
-        break;
-      case 5:
-        if (!ParseUnsigned(value, options.startTick))
-          return "--start-tick '" + value + "' is not a whole number from 0 to 4294967295";
-        break;
-    }
+RenderOptions ParseRenderOptions(std::span<char*> args) {
+  const cli::CommandLine line = cli::ParseCommandLine(args, {"GAME_DIR", true, kOptions});
+  RenderOptions options;
+  options.help = line.help;
+  if (line.help) return options;
+  options.gameDir = *line.operand;
+  options.outDir = *line.Value("--out");
+  options.eventsFile = line.Value("--events").value_or("");
+  options.paperFile = line.Value("--paper").value_or("");
+  options.saveDir = line.Value("--save-dir").value_or("");
+  if (const auto frameMs = line.Value("--frame-ms")) {
+    options.frameMs = cli::WholeNumber("--frame-ms", *frameMs, kLargestNumber);
   }
-  if (options.gameDir.empty()) return "GAME_DIR is missing";
-  if (options.outDir.empty()) return "--out DIR is missing";
-  return "";
+  if (const auto startTick = line.Value("--start-tick")) {
+    options.startTick = cli::WholeNumber("--start-tick", *startTick, kLargestNumber);
+  }
+  return options;
 }
 
 }  // namespace washi::render

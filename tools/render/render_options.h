@@ -19,8 +19,9 @@ struct RenderOptions {
   uint32_t startTick = 1000;
 };
 
-// Parses the arguments after "render". Returns "" or what is wrong with them.
-std::string ParseRenderOptions(std::span<char*> args, RenderOptions& options);
+// Parses the arguments after "render". Throws a usage error
+// (cli::CommandError) naming what is wrong.
+RenderOptions ParseRenderOptions(std::span<char*> args);
 
 extern const char* const RenderUsage;
 
