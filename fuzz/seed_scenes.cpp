@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/memory_host.h"
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::fuzz {

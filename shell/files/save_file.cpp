@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine_error.h"
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 #include "shell/files/file_access.h"
 
 namespace washi::files {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "engine/engine_error.h"
-#include "engine/save_file_format.h"
 #include "files_fixture.h"
+#include "format/save_file_image.h"
 
 namespace washi {
 namespace {
