@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/host.h"
+#include "format/limits.h"
+#include "format/page.h"
 #include "renderer/renderer.h"
 #include "renderer/scene_memory.h"
 
@@ -38,9 +40,6 @@ enum LayoutKind : uint8_t {
 
 enum class MemoPage { A, B };
 
-inline constexpr int LayoutCapacity = 256;
-inline constexpr int LabelCount = 10;
-inline constexpr int RubyCapacity = 32;
 // Hit point given to items whose line is not laid out yet: no clamped pointer
 // comes within the hit distance of it.
 inline constexpr uint16_t UnplacedHit = 0xFFFF;
@@ -52,12 +51,7 @@ inline constexpr uint16_t UnplacedHit = 0xFFFF;
 inline constexpr uint32_t RunStepLimit = 1u << 22;
 inline constexpr uint32_t RunBlockLoadLimit = 256;
 
-// Text lines and pages.
-inline constexpr int32_t StartLineLeft = 144;
-inline constexpr int32_t StartTopY = 106;
-inline constexpr int32_t StartLineLimit = 448;
 inline constexpr uint8_t StartLayerAlphaLimit = 64;
-inline constexpr uint32_t GlyphHeaderBytes = 6;  // opcode, break flags, advance, bytes a row, rows, offset
 
 struct LayoutItem {
   Position Glyph = NoPosition;
@@ -103,10 +97,12 @@ struct Engine {
   uint16_t LoadedBlock = 0;  // the block now in the buffer, for diagnostics
   uint8_t LayerAlphaLimit = 0;
   int32_t NextFade = 0;
+  static_assert(LabelCount == 10, "every entry of LabelTable starts unset");
   Position LabelTable[LabelCount] = {NoPosition, NoPosition, NoPosition, NoPosition, NoPosition,
                                      NoPosition, NoPosition, NoPosition, NoPosition, NoPosition};
 
   // Line layout.
+  static_assert(LayoutCapacity == 256, "the layout indexes LayoutList with bytes that wrap");
   LayoutItem LayoutList[LayoutCapacity] = {};
   int32_t ItemCount = 0;  // kept 0..255
   uint8_t PendingCount = 0;

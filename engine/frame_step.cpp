@@ -14,11 +14,8 @@ constexpr int16_t PageRight = PageWidth - 1;
 constexpr int16_t PageBottom = PageHeight - 1;
 constexpr uint32_t HitDistance = 24;  // a glyph is under the pointer below this Manhattan distance
 
-constexpr uint8_t MemoDeleteGroup = 12;
-constexpr uint8_t FirstMemoStoreGroup = 17;
-
 bool IsLabelGroup(uint8_t group) {
-  return group >= 1 && group <= 9;
+  return group >= FirstLabelGroup && group <= LastLabelGroup;
 }
 
 struct Selection {
@@ -64,9 +61,9 @@ void ClickInMemoMode(Engine& engine, Selection selection) {
   }
   if (group == MemoDeleteGroup) {
     DeleteMemo(engine);
-  } else if (group == 13 || group == 15) {
+  } else if (group == MemoPageAGroup || group == MemoPageALitGroup) {
     SelectMemoPage(engine, MemoPage::A);
-  } else if (group == 14 || group == 16) {
+  } else if (group == MemoPageBGroup || group == MemoPageBLitGroup) {
     SelectMemoPage(engine, MemoPage::B);
   } else if (group >= FirstMemoStoreGroup) {
     StoreMemo(engine, item.Glyph);

@@ -52,9 +52,7 @@ void ExecutePicture(Engine& engine, ScriptReader& reader) {
   LoadPicture(engine.Render, layer.Slot, record);
 }
 
-void ExecuteChangeBlock(Engine& engine, ScriptReader& reader) {
-  uint8_t block = 0;
-  if (!reader.Byte(block)) return;
+void ExecuteChangeBlock(Engine& engine, uint8_t block) {
   LoadBlock(engine, block);
   // Block 0 is never recorded: the save file keeps naming the last real
   // chapter entered.

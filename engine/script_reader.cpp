@@ -1,6 +1,8 @@
 #include "engine/script_reader.h"
 
 #include "engine/glyph_record.h"
+#include "format/byte_order.h"
+#include "format/opcodes.h"
 
 namespace washi {
 
@@ -35,21 +37,21 @@ bool ScriptReader::Byte(uint8_t& value) {
 bool ScriptReader::Be16(uint16_t& value) {
   const uint8_t* bytes = Take(2, true);
   if (bytes == nullptr) return false;
-  value = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  value = ReadBe16(bytes);
   return true;
 }
 
 bool ScriptReader::Le16(uint16_t& value) {
   const uint8_t* bytes = Take(2, true);
   if (bytes == nullptr) return false;
-  value = static_cast<uint16_t>(bytes[1] << 8 | bytes[0]);
+  value = ReadLe16(bytes);
   return true;
 }
 
 bool ScriptReader::Be24(uint32_t& value) {
   const uint8_t* bytes = Take(3, true);
   if (bytes == nullptr) return false;
-  value = uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2];
+  value = ReadBe24(bytes);
   return true;
 }
 
@@ -66,9 +68,10 @@ bool ScriptReader::Offset(Position& position) {
 }
 
 bool ScriptReader::GlyphRefAfter(uint8_t first, Position& glyph) {
-  const uint8_t* rest = Take(2, true);
+  const uint8_t* rest = Take(GlyphRefBytes - 1, true);
   if (rest == nullptr) return false;
-  const uint32_t offset = uint32_t{first & 0x7Fu} << 16 | uint32_t{rest[0]} << 8 | rest[1];
+  const uint8_t glyphRef[GlyphRefBytes] = {first, rest[0], rest[1]};
+  const uint32_t offset = ReadGlyphRef(glyphRef);
   if (offset >= BlockBufferSize || !GlyphRecordFits(engine_.Memory, BlockBase + offset)) {
     return Fail("the glyph record at offset " + std::to_string(offset) + " reaches past the block buffer");
   }
@@ -79,7 +82,7 @@ bool ScriptReader::GlyphRefAfter(uint8_t first, Position& glyph) {
 bool ScriptReader::NextIsGlyphRef(bool& isGlyphRef) {
   uint8_t next = 0;
   if (!Peek(next)) return false;
-  isGlyphRef = next >= 128;
+  isGlyphRef = next >= FirstGlyphRefByte;
   return true;
 }
 

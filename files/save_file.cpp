@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/save_file_format.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
+#include "format/save_file_image.h"
 
 namespace washi::files {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/save_file_format.h"
 #include "files/save_file.h"
+#include "format/save_file_image.h"
 #include "fuzz/frame_driver.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/seed_scenes.h"

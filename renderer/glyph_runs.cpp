@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "format/glyph_record.h"
 #include "renderer/renderer.h"
 
 namespace washi {
@@ -10,9 +11,8 @@ constexpr int FullStrength = 16;
 constexpr int ChoiceStrength = 8;
 constexpr int CaretRows = 16;
 
-// Groups 15 and 16 are always drawn at full strength.
 constexpr bool AlwaysFull(uint8_t group) {
-  return group == 15 || group == 16;
+  return group == MemoPageALitGroup || group == MemoPageBLitGroup;
 }
 
 int16_t NextFade(int16_t fade, uint8_t group, uint8_t hoverGroup) {
@@ -57,18 +57,18 @@ inline void Darken(uint8_t* pixel, int amount) {
 }
 
 void DrawRun(Renderer& renderer, const GlyphRun& run, int strength) {
-  const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, 3);
+  const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, InkPartHeaderBytes);
   if (header == nullptr) return;
-  const int bytesPerRow = header[0];
-  const int rows = header[1];
+  const int bytesPerRow = header[InkPartBytesPerRow];
+  const int rows = header[InkPartRows];
   // A glyph whose ink does not lie wholly inside its region (the block buffer,
   // or its own memo slot) is damaged data: it is left out rather than drawn
   // from whatever follows.
-  const uint8_t* ink =
-      SceneBytes(*renderer.Memory, run.Bitmap, 3u + static_cast<uint32_t>(bytesPerRow * rows));
+  const uint8_t* ink = SceneBytes(*renderer.Memory, run.Bitmap,
+                                  InkPartHeaderBytes + static_cast<uint32_t>(bytesPerRow * rows));
   if (ink == nullptr) return;
-  ink += 3;
-  const int top = run.Y + header[2] / 2;
+  ink += InkPartHeaderBytes;
+  const int top = run.Y + header[InkPartVerticalOffset] / 2;
   // Columns beyond the page's right edge are dropped, not wrapped into the
   // next row.
   const int visiblePixels = std::min(2 * bytesPerRow, PageWidth - run.X);

@@ -6,18 +6,15 @@
 
 #include <cstdint>
 
+#include "format/limits.h"
+#include "format/page.h"
+#include "format/picture_record.h"
 #include "renderer/scene_memory.h"
 
 namespace washi {
 
-inline constexpr int PageWidth = 640;
-inline constexpr int PageHeight = 352;
-inline constexpr int GlyphRowLimit = 320;  // glyphs never ink rows 320..351
-inline constexpr int GlyphRunCapacity = 256;
-inline constexpr int PictureSlotCount = 8;
-inline constexpr int PictureLayerCount = 4;
-inline constexpr uint32_t PictureRunBytes = 131072;
-inline constexpr uint32_t PictureHeaderBytes = 132;  // width, height, 64 palette words
+// Layer i works with slots 2i and 2i + 1, exchanging them as pictures change.
+inline constexpr int PictureSlotCount = 2 * PictureLayerCount;
 
 struct GlyphRun {
   Position Bitmap = NoPosition;  // the ink part: a glyph record from its fourth byte on
@@ -31,7 +28,7 @@ struct PictureSlot {
   uint8_t Runs[PictureRunBytes] = {};
   int16_t Width = 0;
   int16_t Height = 0;
-  uint8_t Palette[64][3] = {};  // ink taken from blue, green, red
+  uint8_t Palette[PictureColourCount][3] = {};  // ink taken from blue, green, red
 };
 
 struct PictureLayer {
@@ -58,6 +55,7 @@ struct Renderer {
 
   GlyphRun GlyphRunList[GlyphRunCapacity] = {};
   uint8_t RunCount = 0;  // wraps: the 256th run leaves it at 0
+  static_assert(GlyphRunCapacity == 256, "RunCount counts the list in a byte");
   uint8_t HoverGroup = 0;
   uint16_t CaretX = 0;
   uint16_t CaretY = 0;

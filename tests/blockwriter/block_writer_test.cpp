@@ -11,19 +11,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Reads run codes back into colour indices, the way the renderer does.
-Bytes DecodeRuns(const Bytes& codes) {
-  Bytes indices;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != 0) {
-      indices.insert(indices.end(), (codes[i] >> 6) + 1u, static_cast<uint8_t>(codes[i] & 63));
-    } else {
-      indices.insert(indices.end(), codes.at(++i) + 1u, 0);
-    }
-  }
-  return indices;
-}
-
 TEST(BlockWriter, ResolvesLabelsBoundBeforeOrAfterTheirUse) {
   BlockWriter w;
   const auto back = w.NewLabel();
@@ -120,34 +107,6 @@ TEST(BlockWriter, SkipDataCountsItsOwnLengthBytesAndNamesItsData) {
   const auto data = w.SkipData(Bytes{7, 8});
   w.Offset24(data);
   EXPECT_EQ(w.Finish(), (Bytes{OpSkipData, 0, 0, 5, 7, 8, 0, 0, 4}));
-}
-
-TEST(EncodePictureRuns, RoundTripsColourIndices) {
-  struct Case {
-    std::string name;
-    Bytes indices;
-    Bytes codes;  // empty: only the round trip is checked
-  };
-  Bytes mixed;
-  for (int i = 0; i < 700; ++i) mixed.push_back(static_cast<uint8_t>((i / 3) % 5 == 0 ? 0 : (i / 7) % 64));
-  const Case cases[] = {
-      {"one pixel", {5}, {0x05}},
-      {"colour runs split every four pixels", Bytes(9, 1), {0xC1, 0xC1, 0x01}},
-      {"transparent runs split every 256 pixels", Bytes(300, 0), {0x00, 0xFF, 0x00, 43}},
-      {"transparent pixels never use the short form", {0, 0, 3}, {0x00, 0x01, 0x03}},
-      {"indices above 63 keep their low six bits", {65, 1}, {0x41}},
-      {"a mixed picture", mixed, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bytes codes = EncodePictureRuns(c.indices);
-    if (!c.codes.empty()) {
-      EXPECT_EQ(codes, c.codes);
-    }
-    Bytes expected = c.indices;
-    for (uint8_t& index : expected) index &= 63;
-    EXPECT_EQ(DecodeRuns(codes), expected);
-  }
 }
 
 }  // namespace

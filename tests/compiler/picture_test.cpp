@@ -159,7 +159,7 @@ TEST(PictureTest, RunCodesDecodeBackThroughThePlayer) {
   picture.Palette[2] = 0x03E0;
   picture.Palette[3] = 0x7C00;
   picture.Palette[7] = 0x7FFF;
-  picture.Runs = EncodeRunsCompact(indices);
+  picture.Runs = EncodePictureRuns(indices, TransparentRunCodes::Shortest);
   const std::vector<uint8_t> page = DrawOnWhite(picture);
   for (size_t i = 0; i < indices.size(); ++i) {
     const size_t x = i % static_cast<size_t>(picture.Width);

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "format/limits.h"
+#include "format/page.h"
+
 namespace washi::scene {
 
 namespace {
@@ -217,7 +220,7 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
   };
   auto layerAndStep = [&]() {
     if (const CommandToken* layer = arguments.Option("layer"))
-      command.Layer = arguments.Number(*layer, 0, 3, "layer");
+      command.Layer = arguments.Number(*layer, 0, PictureLayerCount - 1, "layer");
     if (const CommandToken* step = arguments.Option("step"))
       command.Step = arguments.Number(*step, 0, 255, "step");
   };
@@ -315,8 +318,10 @@ std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int 
       if (command.File.empty())
         arguments.Fail((file ? file : positional)->Column, "[picture] has an empty file name");
     }
-    if (const CommandToken* x = arguments.Option("x")) command.X = arguments.Number(*x, 0, 639, "x");
-    if (const CommandToken* y = arguments.Option("y")) command.Y = arguments.Number(*y, 0, 351, "y");
+    if (const CommandToken* x = arguments.Option("x"))
+      command.X = arguments.Number(*x, 0, PageWidth - 1, "x");
+    if (const CommandToken* y = arguments.Option("y"))
+      command.Y = arguments.Number(*y, 0, PageHeight - 1, "y");
     layerAndStep();
   } else if (name == "clear") {
     arguments.Expect(0, 0, {"layer", "step"});
