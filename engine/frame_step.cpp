@@ -148,8 +148,10 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
     AdvanceByTime(engine);
   }
 
+  AdvanceLayerFades(engine.Render, engine.LayerAlphaLimit);
+  AdvanceGlyphFades(engine.Render);
   DrawPaper(engine.Render);
-  DrawLayers(engine.Render, engine.LayerAlphaLimit);
+  DrawLayers(engine.Render);
   DrawGlyphRuns(engine.Render);
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "renderer/renderer.h"
 
@@ -16,7 +17,24 @@ void ResetLayers(Renderer& renderer, int32_t count) {
   }
 }
 
-void DrawLayers(Renderer& renderer, uint8_t layerAlphaLimit) {
+void ShowPicture(Renderer& renderer, uint8_t layerNumber, Position record, uint16_t x, uint16_t y,
+                 uint8_t fadeStep) {
+  if (layerNumber >= PictureLayerCount) return;
+  PictureLayer& layer = renderer.Layers[layerNumber];
+  std::swap(layer.Slot, layer.PrevSlot);
+  layer.PrevShown = layer.Shown;
+  layer.Shown = -1;
+  layer.PrevAlpha = layer.Alpha;
+  layer.Alpha = 0;
+  layer.FadeStep = fadeStep;
+  layer.PrevX = layer.X;
+  layer.PrevY = layer.Y;
+  layer.X = x;
+  layer.Y = y;
+  LoadPicture(renderer, layer.Slot, record);
+}
+
+void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit) {
   for (int i = 0; i < PictureLayerCount; ++i) {
     PictureLayer& layer = renderer.Layers[i];
     // Layer 0 may rise to full strength; the layers above it are held at the
@@ -28,7 +46,11 @@ void DrawLayers(Renderer& renderer, uint8_t layerAlphaLimit) {
     if (i == PictureLayerCount - 1) layer.Alpha = 255;
     const int lowered = layer.PrevAlpha - layer.FadeStep;
     layer.PrevAlpha = static_cast<uint8_t>(lowered < 0 ? 0 : lowered);
+  }
+}
 
+void DrawLayers(const Renderer& renderer) {
+  for (const PictureLayer& layer : renderer.Layers) {
     if (layer.Shown != 0) DrawPicture(renderer, layer.Slot, layer.X, layer.Y, layer.Alpha);
     if (layer.PrevShown != 0 && layer.Alpha != 0) {
       DrawPicture(renderer, layer.PrevSlot, layer.PrevX, layer.PrevY, layer.PrevAlpha);

@@ -141,7 +141,7 @@ void RunRenderCommand(std::span<char*> args) {
   const std::string tempDir = options.saveDir.empty() ? files::SystemTempDir() : options.saveDir;
   render::RenderHost host(options.gameDir, tempDir, stderr);
   auto engine = std::make_unique<Engine>(host);
-  if (!paper.empty()) std::copy(paper.begin(), paper.end(), engine->Render.PaperLayer);
+  if (!paper.empty()) LoadPaperTexture(engine->Render, paper.data());
   std::vector<uint8_t> frame(static_cast<size_t>(PageWidth) * PageHeight * 3, 0);
 
   Run run{options, host, *engine, frame};
