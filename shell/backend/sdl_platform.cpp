@@ -248,7 +248,12 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           lastPointer_ = at;
         } else {
           buttonsHeld_ = buttonsHeld_ > 0 ? buttonsHeld_ - 1 : 0;
-          events.MouseUp(button, event.button.x, event.button.y);
+          // Where the release lies on the window as it stands now. The
+          // event's own coordinates are relative to where the X server had
+          // the window when the button went up: a player that lags behind a
+          // drag has moved the window since (just above), and a release on
+          // the title strip would read as one further down the page.
+          events.MouseUp(button, lastPointer_.X - position_.X, lastPointer_.Y - position_.Y);
         }
         break;
       }

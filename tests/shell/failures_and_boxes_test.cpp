@@ -110,6 +110,22 @@ TEST(ModalBox, FormTakesNoInputWhileTimersAndPaintGoOn) {
   EXPECT_EQ(f.engine.steps[1].buttons, 0);
 }
 
+TEST(ModalBox, APressRightAfterTheAnswerReachesTheForm) {
+  FormFixture f;
+  f.Create();
+  f.platform.answerAfterMs = 300;
+  // Answered and pressed on the close spot within one pump: the press
+  // comes after the box has gone.
+  f.platform.At(f.platform.now + 300, [&f](WindowEvents& events) {
+    f.platform.pointer = f.Screen(630, 5);
+    events.MouseDown(MouseButton::Left, 630, 5);
+  });
+  f.app.ShowMessage("無効命令発見99");
+  EXPECT_EQ(f.platform.OpenBoxCount(), 0);
+  EXPECT_TRUE(f.fields.FQuit) << "the press on the close spot was dropped";
+  EXPECT_TRUE(f.app.Terminated());
+}
+
 TEST(ModalBox, ExceptionInAHandlerIsShownAndTheOthersGoOn) {
   FormFixture f;
   f.Create();
