@@ -1,10 +1,12 @@
 #include "shell/backend/sdl_platform.h"
 
 #include <SDL_syswm.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "shell/backend/sdl_media_player.h"
@@ -23,6 +25,44 @@ std::string DisplayName() {
   return display != nullptr ? display : "";
 }
 
+// SDL connects to the session bus as it starts; where there is none, the bus
+// library starts a bus daemon of its own (dbus-launch) for us, which delays
+// the first frame and leaves a process behind. The player needs no bus: with
+// none running, it is told there is none.
+void DeclineSessionBusLaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    struct stat status {};
+    if (::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+// SDL opens an X input method for every display, and with it the compose
+// table of the user's locale (thousands of lines to parse for a UTF-8
+// locale). The player reads no typed text, so the plain C locale's small
+// table does: the environment says C while SDL starts, and what it said
+// before afterwards.
+class PlainLocaleWhileStarting {
+ public:
+  PlainLocaleWhileStarting() {
+    if (const char* value = std::getenv("LC_ALL")) saved_ = value;
+    ::setenv("LC_ALL", "C", 1);
+  }
+  ~PlainLocaleWhileStarting() {
+    if (saved_) {
+      ::setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  PlainLocaleWhileStarting(const PlainLocaleWhileStarting&) = delete;
+  PlainLocaleWhileStarting& operator=(const PlainLocaleWhileStarting&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : position_(StartPosition) {
@@ -36,11 +76,18 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint("SDL_VIDEO_X11_NODIRECTCOLOR", "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    throw DisplayError("cannot open the X display DISPLAY=" + DisplayName() + ": " + SDL_GetError());
+  // A sheet of paper on the desktop has no reason to keep the screen saver
+  // away, and asking for that costs a bus call at start.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  DeclineSessionBusLaunch();
+  {
+    PlainLocaleWhileStarting plainLocale;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      throw DisplayError("cannot open the X display DISPLAY=" + DisplayName() + ": " + SDL_GetError());
+    }
+    window_ = SDL_CreateWindow("washi", StartPosition.X, StartPosition.Y, WindowWidth, WindowHeight,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   }
-  window_ = SDL_CreateWindow("washi", StartPosition.X, StartPosition.Y, WindowWidth, WindowHeight,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_Quit();
