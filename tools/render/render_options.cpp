@@ -7,7 +7,7 @@ namespace washi::render {
 
 const char* const RenderUsage =
     "usage: washi render GAME_DIR --out DIR [--events FILE] [--paper FILE] [--save-dir DIR]\n"
-    "                    [--frame-ms N] [--start-tick N]\n"
+    "                    [--frame-ms N] [--start-tick N] [--skip-resting-turns]\n"
     "\n"
     "Plays a game folder without a window, one frame step a turn, and writes the\n"
     "frames and engine states that an events file asks for.\n"
@@ -22,6 +22,10 @@ const char* const RenderUsage =
     "                    (default: $TMPDIR, or /tmp)\n"
     "  --frame-ms N      how far the tick moves after each turn (default 16)\n"
     "  --start-tick N    the tick of the first turn (default 1000)\n"
+    "  --skip-resting-turns  leave out the turns on which a settled page changes\n"
+    "                    nothing, as the player sleeps through them; the frames\n"
+    "                    and dumps are the same, and the turns stepped are counted\n"
+    "                    on standard output\n"
     "  --help            show this text\n"
     "\n"
     "Events file: UTF-8 text, one command a line; empty lines and lines starting\n"
@@ -56,6 +60,11 @@ std::string ParseRenderOptions(std::span<char*> args, RenderOptions& options) {
     if (arg == "--help" || arg == "-h") {
       options.help = true;
       return "";
+    }
+    if (arg == "--skip-resting-turns") {
+      if (options.skipRestingTurns) return std::string(arg) + " given twice";
+      options.skipRestingTurns = true;
+      continue;
     }
     if (arg.size() < 2 || arg.substr(0, 2) != "--") {
       if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + std::string(arg) + "'";
