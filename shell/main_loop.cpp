@@ -143,16 +143,24 @@ uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uin
 
 void TForm1::PresentFrame() {
   const size_t rowBytes = FFrameBuffer->RowBytes();
+  // Only the rows that changed since the page was last shown go to the
+  // window: a line fading in, the caret, the dog-ear after a capture.
+  int32_t first = 0;
+  int32_t end = PageRows;
   if (options_.TurnsPerSecond != 0 && pageShown_ && !shownPage_.empty()) {
-    bool unchanged = true;
-    for (int32_t row = 0; row < PageRows && unchanged; ++row)
-      unchanged = std::memcmp(FFrameBuffer->ScanLine(row), &shownPage_[row * rowBytes], rowBytes) == 0;
-    if (unchanged) return;
+    first = PageRows;
+    end = 0;
+    for (int32_t row = 0; row < PageRows; ++row) {
+      if (std::memcmp(FFrameBuffer->ScanLine(row), &shownPage_[row * rowBytes], rowBytes) == 0) continue;
+      first = std::min(first, row);
+      end = row + 1;
+    }
+    if (first >= end) return;
   }
-  platform_.DrawPixels(0, TitleStripHeight, PageColumns, PageRows, FFrameBuffer->ScanLine(0),
+  platform_.DrawPixels(0, TitleStripHeight + first, PageColumns, end - first, FFrameBuffer->ScanLine(first),
                        FFrameBuffer->Stride());
   if (!shownPage_.empty()) {
-    for (int32_t row = 0; row < PageRows; ++row)
+    for (int32_t row = first; row < end; ++row)
       std::memcpy(&shownPage_[row * rowBytes], FFrameBuffer->ScanLine(row), rowBytes);
     pageShown_ = true;
   }

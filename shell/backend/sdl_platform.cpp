@@ -101,6 +101,10 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
     SDL_Quit();
     throw DisplayError("the paper window on DISPLAY=" + DisplayName() + " is not an X11 window: " + reason);
   }
+  // The active window and the window manager are followed through the root
+  // window's property changes rather than asked for on every shadow tick.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  desktop_->FollowActiveWindow();
   // The form's colour shows wherever nothing has been painted yet.
   SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 255, 255, 255));
   boxes_ = std::make_unique<MessageWindows>();
@@ -198,6 +202,34 @@ void SdlPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height
   SDL_UpdateWindowSurfaceRects(window_, &inside, 1);
 }
 
+ScreenPoint SdlPlatform::CurrentPointer() {
+  // X reports every move over the window as an event, so there the last
+  // position holds until one comes. Elsewhere (another window, the desktop,
+  // a hole in the shape) moves go unreported, and while a button is held the
+  // window follows a drag and SDL drops moves that keep their place in it:
+  // then X is asked.
+  if (!pointerKnown_ || buttonsHeld_ > 0 || SDL_GetMouseFocus() != window_) {
+    pointer_ = desktop_->PointerPosition();
+    pointerKnown_ = true;
+  }
+  return pointer_;
+}
+
+bool SdlPlatform::EscapeDown() {
+  // Both shadow timers poll on the same tick: one question to X answers both.
+  const uint32_t now = SDL_GetTicks();
+  if (now != escapeAskedAt_ || now == 0) {
+    escapeDown_ = desktop_->EscapeDown();
+    escapeAskedAt_ = now;
+  }
+  return escapeDown_;
+}
+
+void SdlPlatform::TakeDesktopEvent(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  desktop_->TakeEvent(message.msg.x11.event);
+}
+
 bool SdlPlatform::WindowIsActive() {
   return desktop_->ActiveWindow() == desktop_->WindowId();
 }
@@ -249,6 +281,29 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (HandleMediaEvent(event)) continue;
+    if (event.type == SDL_SYSWMEVENT) {
+      if (event.syswm.msg != nullptr) TakeDesktopEvent(*event.syswm.msg);
+      continue;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SHOWN:
+          pointerKnown_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_CLOSE:
+          // Ours or a message box's: which window is active may have changed.
+          desktop_->ForgetActiveWindow();
+          break;
+        default:
+          break;
+      }
+    }
     if (boxes_->Handle(event)) continue;
     switch (event.type) {
       case SDL_QUIT:
@@ -284,6 +339,7 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           break;
         }
         // A move that happened before the press or release is handled first.
+        pointerKnown_ = false;
         DeliverPointerMove(events);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
           ++buttonsHeld_;
@@ -302,7 +358,9 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
       case SDL_MOUSEMOTION:
         // Moves are taken from the pointer itself (DeliverPointerMove):
         // while the window follows a drag the pointer keeps its place in
-        // the window, and SDL drops such moves as no move at all.
+        // the window, and SDL drops such moves as no move at all. The event
+        // only says that the pointer has moved.
+        pointerKnown_ = false;
         break;
       default:
         break;
@@ -312,7 +370,7 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
 }
 
 void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
-  const ScreenPoint pointer = desktop_->PointerPosition();
+  const ScreenPoint pointer = CurrentPointer();
   if (pointer == lastPointer_) return;
   lastPointer_ = pointer;
   const int32_t x = pointer.X - position_.X;

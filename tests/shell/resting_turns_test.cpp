@@ -123,10 +123,14 @@ TEST(RestingTurns, ANewBackdropIsShownInTheDogEarWithoutAStep) {
   f.RunSteps(2);
 
   ASSERT_EQ(f.platform.captures.size(), 1u);
-  std::vector<const FakePlatform::DrawCall*> pages = f.platform.PageDraws();
-  ASSERT_GE(pages.size(), 2u);
-  const uint8_t* dogEar = pages[1]->Pixel(DogEarSpans[5].Start, 5 + DogEarFirstWindowRow - 16);
-  EXPECT_NE(dogEar[0], 100) << "the dog-ear shows the darkened desktop";
+  // The last frame shown has the new backdrop in its dog-ear.
+  const int32_t row = DogEarFirstWindowRow + 5;
+  const FakePlatform::DrawCall* last = nullptr;
+  for (const FakePlatform::DrawCall& draw : f.platform.draws)
+    if (draw.x == 0 && draw.y <= row && row < draw.y + draw.height && draw.width == PageColumns) last = &draw;
+  ASSERT_NE(last, nullptr);
+  EXPECT_NE(last->Pixel(DogEarSpans[5].Start, row - last->y)[0], 100)
+      << "the dog-ear shows the darkened desktop";
   EXPECT_EQ(f.engine.steps.size(), 2u);
   EXPECT_LT(f.engine.steps[1].tick - start, 2100u) << "no step before the press";
 }
