@@ -96,7 +96,7 @@ struct DriverMemory {
 
   void Reset() {
     size_t blockBytes = 0;
-    for (const auto& file : host.files) blockBytes = std::max(blockBytes, file.second.size());
+    for (const auto& block : host.blocks) blockBytes = std::max(blockBytes, block.second.size());
     host = MemoryHost();
 
     unsigned char* bytes = EngineBytes();

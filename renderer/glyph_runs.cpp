@@ -114,6 +114,25 @@ void SetCaret(Renderer& renderer, uint16_t x, uint16_t y) {
   renderer.CaretY = y;
 }
 
+bool GlyphFadesAtRest(const Renderer& renderer, uint8_t hoverGroup) {
+  for (int i = 0; i < renderer.RunCount; ++i) {
+    const GlyphRun& run = renderer.GlyphRunList[i];
+    if (NextFade(run.Fade, run.Group, hoverGroup) != run.Fade) return false;
+  }
+  return true;
+}
+
+uint32_t FramesBeforeCaretBlinks(const Renderer& renderer) {
+  if (renderer.CaretX == 0) return FramesUnbounded;
+  // The caret shows while bit 4 of the counter is set: it changes when the
+  // count passes the next multiple of 16 (or wraps to 0, which is one).
+  return static_cast<uint32_t>(15 - (renderer.FrameCounter & 15));
+}
+
+void PassFramesAtRest(Renderer& renderer, uint32_t frames) {
+  renderer.FrameCounter = static_cast<uint16_t>(renderer.FrameCounter + frames);
+}
+
 void AdvanceGlyphFades(Renderer& renderer) {
   ++renderer.FrameCounter;
   for (int i = 0; i < renderer.RunCount; ++i) {

@@ -34,18 +34,45 @@ void ShowPicture(Renderer& renderer, uint8_t layerNumber, Position record, uint1
   LoadPicture(renderer, layer.Slot, record);
 }
 
+namespace {
+
+struct Strengths {
+  uint8_t Alpha = 0;
+  uint8_t PrevAlpha = 0;
+};
+
+// A layer's two strengths one frame on.
+Strengths NextStrengths(const PictureLayer& layer, int index, uint8_t layerAlphaLimit) {
+  Strengths next;
+  // Layer 0 may rise to full strength; the layers above it are held at the
+  // scene's limit, and one standing above the limit drops to it at once.
+  const int ceiling = index == 0 ? 255 : layerAlphaLimit;
+  const int raised = layer.Alpha + layer.FadeStep;
+  next.Alpha = static_cast<uint8_t>(raised > ceiling ? ceiling : raised);
+  // Layer 3 shows at full strength at once; only its previous picture fades.
+  if (index == PictureLayerCount - 1) next.Alpha = 255;
+  const int lowered = layer.PrevAlpha - layer.FadeStep;
+  next.PrevAlpha = static_cast<uint8_t>(lowered < 0 ? 0 : lowered);
+  return next;
+}
+
+}  // namespace
+
+bool LayerFadesAtRest(const Renderer& renderer, uint8_t layerAlphaLimit) {
+  for (int i = 0; i < PictureLayerCount; ++i) {
+    const PictureLayer& layer = renderer.Layers[i];
+    const Strengths next = NextStrengths(layer, i, layerAlphaLimit);
+    if (next.Alpha != layer.Alpha || next.PrevAlpha != layer.PrevAlpha) return false;
+  }
+  return true;
+}
+
 void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit) {
   for (int i = 0; i < PictureLayerCount; ++i) {
     PictureLayer& layer = renderer.Layers[i];
-    // Layer 0 may rise to full strength; the layers above it are held at the
-    // scene's limit, and one standing above the limit drops to it at once.
-    const int ceiling = i == 0 ? 255 : layerAlphaLimit;
-    const int raised = layer.Alpha + layer.FadeStep;
-    layer.Alpha = static_cast<uint8_t>(raised > ceiling ? ceiling : raised);
-    // Layer 3 shows at full strength at once; only its previous picture fades.
-    if (i == PictureLayerCount - 1) layer.Alpha = 255;
-    const int lowered = layer.PrevAlpha - layer.FadeStep;
-    layer.PrevAlpha = static_cast<uint8_t>(lowered < 0 ? 0 : lowered);
+    const Strengths next = NextStrengths(layer, i, layerAlphaLimit);
+    layer.Alpha = next.Alpha;
+    layer.PrevAlpha = next.PrevAlpha;
   }
 }
 

@@ -94,6 +94,21 @@ void SetCaret(Renderer& renderer, uint16_t x, uint16_t y);
 void AdvanceGlyphFades(Renderer& renderer);
 void DrawGlyphRuns(const Renderer& renderer);
 
+// A page at rest. A caller that leaves out frames which would change nothing
+// (a settled page waiting for a click) asks these first, and counts the
+// frames it left out afterwards.
+inline constexpr uint32_t FramesUnbounded = 0xFFFFFFFF;
+// True when the next AdvanceGlyphFades, with `hoverGroup` set, would leave every
+// run's Fade as it is.
+bool GlyphFadesAtRest(const Renderer& renderer, uint8_t hoverGroup);
+// How many more AdvanceGlyphFades calls would show the caret as the last one did:
+// 0 when the next one blinks it, FramesUnbounded with no caret.
+uint32_t FramesBeforeCaretBlinks(const Renderer& renderer);
+// True when the next AdvanceLayerFades would leave every layer's strengths as they are.
+bool LayerFadesAtRest(const Renderer& renderer, uint8_t layerAlphaLimit);
+// What `frames` left-out frames at rest would have changed: the frame counter.
+void PassFramesAtRest(Renderer& renderer, uint32_t frames);
+
 // Picture slots and layers.
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record);
 void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha);

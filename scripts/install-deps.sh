@@ -14,6 +14,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
+  # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
+  libxtst-dev
 )
 
 missing=()

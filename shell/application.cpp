@@ -114,11 +114,16 @@ void Application::Run() {
 }
 
 void Application::WaitUntil(uint32_t due) {
+  WaitUntil(due, [] { return false; });
+}
+
+void Application::WaitUntil(uint32_t due, const std::function<bool()>& stop) {
   while (!terminated_) {
     const uint32_t now = platform_.Milliseconds();
     if (Reached(now, due)) return;
     platform_.WaitForEvents(std::min(due - now, MillisecondsToNextTimer()));
     ProcessMessages();
+    if (stop()) return;
   }
 }
 

@@ -62,6 +62,9 @@ class Application {
   // Waits until the tick reaches `due`, handling messages as they arrive so
   // that the form's timers keep their pace; returns early on Terminate.
   void WaitUntil(uint32_t due);
+  // The same, returning early as soon as `stop` holds after messages were
+  // handled.
+  void WaitUntil(uint32_t due, const std::function<bool()>& stop);
 
   // A modal box with `text`; returns once the user has answered it (or the
   // program is ending), having served everything but the form's mouse

@@ -41,7 +41,13 @@ void FrameRect(SDL_Surface* surface, SDL_Rect rect, Uint8 grey) {
 
 }  // namespace
 
-MessageWindows::MessageWindows() {
+MessageWindows::MessageWindows() = default;
+
+void MessageWindows::LoadFont() {
+  // Finding the font asks fontconfig, which reads its whole configuration
+  // first: a cost for the first box, not for every start of the player.
+  if (fontTried_) return;
+  fontTried_ = true;
   if (TTF_Init() != 0) return;
   const std::string file = FindJapaneseFont();
   if (!file.empty()) font_ = TTF_OpenFont(file.c_str(), FontPixels);
@@ -87,6 +93,7 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
 
 int32_t MessageWindows::Open(SDL_Window* owner, const std::string& text) {
   const int32_t id = nextId_++;
+  LoadFont();
   if (font_ == nullptr) {
     std::fprintf(stderr, "washi: (no Japanese font for the message box) %s\n", text.c_str());
     return id;

@@ -43,8 +43,10 @@ class MessageWindows {
   std::vector<std::string> WrapLines(const std::string& text, int maxWidth) const;
   void Draw(Box& box, const std::vector<std::string>& lines, int lineHeight);
   Box* Find(uint32_t windowId);
+  void LoadFont();
 
   TTF_Font* font_ = nullptr;
+  bool fontTried_ = false;
   std::vector<Box> boxes_;
   int32_t nextId_ = 1;
 };

@@ -157,18 +157,55 @@ bool X11Desktop::HasWindowManager() {
   // A window manager that has gone away may leave its check window id behind.
   XWindowAttributes attributes;
   ErrorTrap trap(display_);
-  return XGetWindowAttributes(display_, check[0], &attributes) != 0 && !trap.Failed();
+  const bool alive = XGetWindowAttributes(display_, check[0], &attributes) != 0 && !trap.Failed();
+  if (alive && following_ && managerCheck_ != check[0]) {
+    // Its end is reported as an event, so the active window known meanwhile
+    // is not trusted past it.
+    XSelectInput(display_, check[0], attributes.your_event_mask | StructureNotifyMask);
+    managerCheck_ = check[0];
+  }
+  return alive;
 }
 
 Window X11Desktop::ActiveWindow() {
+  if (following_ && activeKnown_) return active_;
+  active_ = None;
   if (HasWindowManager() && HasProperty(display_, root_, netActiveWindow_)) {
     const std::vector<unsigned long> active = ReadProperty(display_, root_, netActiveWindow_, XA_WINDOW);
-    return active.empty() ? None : active[0];
+    if (!active.empty()) active_ = active[0];
+  } else {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    active_ = focus == PointerRoot ? None : focus;
   }
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(display_, &focus, &revert);
-  return focus == PointerRoot ? None : focus;
+  activeKnown_ = true;
+  return active_;
+}
+
+void X11Desktop::FollowActiveWindow() {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, root_, &attributes)) return;
+  // Event masks are per client: add to what this connection (SDL's) already
+  // asks of the root window.
+  XSelectInput(display_, root_, attributes.your_event_mask | PropertyChangeMask);
+  XFlush(display_);
+  following_ = true;
+  activeKnown_ = false;
+}
+
+void X11Desktop::TakeEvent(const XEvent& event) {
+  if (event.type == PropertyNotify && event.xproperty.window == root_) {
+    if (event.xproperty.atom == netActiveWindow_ || event.xproperty.atom == netSupportingWmCheck_)
+      activeKnown_ = false;
+  } else if (event.type == DestroyNotify && managerCheck_ != None &&
+             event.xdestroywindow.window == managerCheck_) {
+    // The window manager has gone, leaving its properties behind.
+    activeKnown_ = false;
+    managerCheck_ = None;
+  } else if (event.type == FocusIn || event.type == FocusOut) {
+    activeKnown_ = false;
+  }
 }
 
 Window X11Desktop::ClientOf(Window frame) {

@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/opcode.h"
-#include "engine/save_file_format.h"
+#include "format/opcodes.h"
+#include "format/save_file_image.h"
 #include "files_fixture.h"
-#include "shell/files/file_host.h"
-#include "shell/files/save_file.h"
+#include "files/file_host.h"
+#include "files/save_file.h"
 
 namespace washi {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files_fixture.h"
-#include "shell/files/save_file.h"
+#include "files/save_file.h"
 
 namespace washi {
 namespace {
