@@ -168,42 +168,10 @@ void BlockWriter::ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step
   Byte(layer);
 }
 
-void BlockWriter::LayerLimit(uint8_t value) {
-  OpWithByte(OpLayerLimit, value);
-}
-
 void BlockWriter::Wait(uint16_t milliseconds) {
   static_assert(OperandsOf(OpWait) == OperandShape::Be16);
   Op(OpWait);
   Be16(milliseconds);
-}
-
-void BlockWriter::Choice(Label target) {
-  OpWithOffset(OpLabel, target);
-}
-
-void BlockWriter::Jump(Label target) {
-  OpWithOffset(OpJump, target);
-}
-
-void BlockWriter::SetGroup(uint8_t group) {
-  OpWithByte(OpSetGroup, group);
-}
-
-void BlockWriter::PlayTrack(uint8_t track) {
-  OpWithByte(OpPlayTrack, track);
-}
-
-void BlockWriter::LoopTrack(uint8_t track) {
-  OpWithByte(OpLoopTrack, track);
-}
-
-void BlockWriter::ClickTarget(Label target) {
-  OpWithOffset(OpClickTarget, target);
-}
-
-void BlockWriter::ChangeBlock(uint8_t block) {
-  OpWithByte(OpChangeBlock, block);
 }
 
 void BlockWriter::RubyBase(std::span<const Label> glyphs) {
