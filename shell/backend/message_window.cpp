@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/backend/japanese_font.h"
+#include "fonts/japanese_font.h"
 
 namespace washi {
 

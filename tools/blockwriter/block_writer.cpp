@@ -1,6 +1,7 @@
 #include "tools/blockwriter/block_writer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "format/byte_order.h"
 
@@ -53,9 +54,13 @@ std::vector<uint8_t> GlyphRecordBytes(const GlyphSpec& glyph) {
     throw BlockWriterError("glyph ink holds " + std::to_string(glyph.Ink.size()) + " bytes, its size needs " +
                            std::to_string(inkBytes));
   }
-  std::vector<uint8_t> bytes = {OpSkipGlyph,      glyph.BreakFlags, glyph.Advance,
-                                glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
-  bytes.insert(bytes.end(), glyph.Ink.begin(), glyph.Ink.end());
+  const uint8_t header[] = {OpSkipGlyph,       glyph.BreakFlags, glyph.Advance,
+                            glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
+  // Sized once and filled in place. Growing a six-byte vector by the ink
+  // makes GCC 12 at -O3 see an out-of-bounds copy in its own vector code.
+  std::vector<uint8_t> bytes(std::size(header) + inkBytes);
+  const auto ink = std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(glyph.Ink.begin(), glyph.Ink.end(), ink);
   return bytes;
 }
 
