@@ -41,8 +41,10 @@ class Application::Dispatcher : public WindowEvents {
   }
 
  private:
-  // A form under a modal box takes no presses, moves or releases.
-  bool TakesInput() const { return app_.form_ != nullptr && app_.modalDepth_ == 0; }
+  // A form under a modal box takes no presses, moves or releases. A box
+  // answered within this very pump no longer counts: the press that follows
+  // it is the form's.
+  bool TakesInput() const { return app_.form_ != nullptr && !app_.AnyBoxStillOpen(); }
 
   Application& app_;
 };
@@ -127,8 +129,15 @@ void Application::WaitUntil(uint32_t due, const std::function<bool()>& stop) {
   }
 }
 
+bool Application::AnyBoxStillOpen() const {
+  for (int i = 0; i < modalDepth_ && i < ModalCapacity; ++i)
+    if (platform_.MessageBoxOpen(modalBoxes_[i])) return true;
+  return modalDepth_ > ModalCapacity;
+}
+
 void Application::ShowMessage(const std::string& text) {
   const int32_t box = platform_.OpenMessageBox(text);
+  if (modalDepth_ < ModalCapacity) modalBoxes_[modalDepth_] = box;
   struct ModalScope {
     int& depth;
     ~ModalScope() { --depth; }

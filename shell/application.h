@@ -82,12 +82,16 @@ class Application {
   uint32_t MillisecondsToNextTimer();
   template <typename Handler>
   void Guarded(Handler&& handler);
+  bool AnyBoxStillOpen() const;
 
   Platform& platform_;
   WindowEvents* form_ = nullptr;
   FormTimer* timers_[TimerCapacity] = {};
   int timerCount_ = 0;
   int modalDepth_ = 0;
+  // The boxes ShowMessage has open, innermost last.
+  static constexpr int ModalCapacity = 8;
+  int32_t modalBoxes_[ModalCapacity] = {};
   bool timersStarted_ = false;
   bool terminated_ = false;
 };
