@@ -11,7 +11,7 @@ packages=(
   # scene compiler: glyphs and pictures
   libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic librsvg2-bin
   # player: window, input, sound, message boxes
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libxext-dev
+  libsdl2-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
   # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest

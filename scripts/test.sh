@@ -9,7 +9,9 @@ scripts/install-deps.sh
 jobs=$(nproc)
 configure() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # Warnings are errors here, as in every developer's check, though not in a
+  # user's build: a newer compiler's new warning must not stop a user.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWASHI_WERROR=ON "$@" >/dev/null
 }
 
 configure build

@@ -6,11 +6,13 @@
 // form's timers and paint go on while it is open.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/backend/box_font.h"
 
 namespace washi {
 
@@ -45,7 +47,7 @@ class MessageWindows {
   Box* Find(uint32_t windowId);
   void LoadFont();
 
-  TTF_Font* font_ = nullptr;
+  std::unique_ptr<BoxFont> font_;
   bool fontTried_ = false;
   std::vector<Box> boxes_;
   int32_t nextId_ = 1;

@@ -126,6 +126,20 @@ TEST(ModalBox, APressRightAfterTheAnswerReachesTheForm) {
   EXPECT_TRUE(f.app.Terminated());
 }
 
+// The box is answered and a press follows within the same pump of the queue:
+// the box is gone, so the press is the form's.
+TEST(ModalBox, APressRightAfterTheAnswerIsTheForms) {
+  FormFixture f;
+  f.Create();
+  f.platform.answerAfterMs = 300;
+  f.platform.pointer = f.Screen(300, 200);
+  f.platform.At(f.platform.now + 300,
+                [](WindowEvents& events) { events.MouseDown(MouseButton::Left, 300, 200); });
+  f.app.ShowMessage("無効命令発見99");
+  EXPECT_EQ(f.platform.OpenBoxCount(), 0);
+  EXPECT_EQ(f.fields.FButtonFlags, ButtonLeft);
+}
+
 TEST(ModalBox, ExceptionInAHandlerIsShownAndTheOthersGoOn) {
   FormFixture f;
   f.Create();
