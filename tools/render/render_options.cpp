@@ -1,5 +1,7 @@
 #include "tools/render/render_options.h"
 
+#include <limits>
+
 #include "cli/command_line.h"
 
 namespace washi::render {
@@ -50,7 +52,7 @@ constexpr cli::OptionRule kOptions[] = {
     {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
     {"--skip-resting-turns", ""},
 };
-constexpr uint32_t kLargestNumber = 0xFFFFFFFFu;
+constexpr uint32_t kLargestNumber = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
