@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # build
-  build-essential cmake pkg-config ninja-build
+  # build; clang with its sanitizer runtimes for the second compiler's build
+  build-essential cmake pkg-config ninja-build clang libclang-rt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # scene compiler: glyphs and pictures

@@ -46,37 +46,40 @@ class ErrorTrap {
   int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };
 
+// A window property as the X server hands it back, read within an error
+// trap (the window may have just gone away); Xlib's copy is freed with it.
+struct PropertyReply {
+  PropertyReply(Display* display, Window window, Atom property, long length, Atom wanted) {
+    unsigned long remaining = 0;
+    ErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, window, property, 0, length, False, wanted, &type, &format,
+                                          &count, &remaining, &data);
+    present = status == Success && !trap.Failed() && type != None;
+  }
+  ~PropertyReply() {
+    if (data != nullptr) XFree(data);
+  }
+  PropertyReply(const PropertyReply&) = delete;
+  PropertyReply& operator=(const PropertyReply&) = delete;
+
+  bool present = false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned char* data = nullptr;
+};
+
 // The 32-bit items of a window property of `type`; empty when it is absent.
 std::vector<unsigned long> ReadProperty(Display* display, Window window, Atom property, Atom type) {
-  std::vector<unsigned long> items;
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  ErrorTrap trap(display);
-  const int status = XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType,
-                                        &actualFormat, &count, &remaining, &data);
-  if (status == Success && !trap.Failed() && data != nullptr && actualType == type && actualFormat == 32) {
-    // Xlib hands 32-bit items back as longs.
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    items.assign(values, values + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
+  const PropertyReply reply(display, window, property, 1 << 16, type);
+  if (!reply.present || reply.type != type || reply.format != 32 || reply.data == nullptr) return {};
+  // Xlib hands 32-bit items back as longs.
+  const auto* values = reinterpret_cast<const unsigned long*>(reply.data);
+  return {values, values + reply.count};
 }
 
 bool HasProperty(Display* display, Window window, Atom property) {
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  ErrorTrap trap(display);
-  const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &actualType,
-                                        &actualFormat, &count, &remaining, &data);
-  if (data != nullptr) XFree(data);
-  return status == Success && !trap.Failed() && actualType != None;
+  return PropertyReply(display, window, property, 0, AnyPropertyType).present;
 }
 
 // The significant 8 bits of a pixel's component under `mask`.
