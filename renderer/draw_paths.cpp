@@ -8,6 +8,8 @@ const char* DrawPathName(DrawPath path) {
       return "portable";
     case DrawPath::Ssse3:
       return "ssse3";
+    case DrawPath::Avx2:
+      return "avx2";
   }
   return "unknown";
 }
@@ -22,12 +24,20 @@ bool DrawPathAvailable(DrawPath path) {
 #else
       return false;
 #endif
+    case DrawPath::Avx2:
+#ifdef WASHI_X86_DRAW_PATHS
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3");
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 DrawPath FastestDrawPath() {
-  return DrawPathAvailable(DrawPath::Ssse3) ? DrawPath::Ssse3 : DrawPath::Portable;
+  if (DrawPathAvailable(DrawPath::Avx2)) return DrawPath::Avx2;
+  if (DrawPathAvailable(DrawPath::Ssse3)) return DrawPath::Ssse3;
+  return DrawPath::Portable;
 }
 
 }  // namespace washi

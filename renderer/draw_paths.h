@@ -21,8 +21,9 @@ namespace washi {
 enum class DrawPath : uint8_t {
   Portable,  // plain C++, any processor
   Ssse3,     // x86 with SSSE3: byte shuffles and saturating byte arithmetic
+  Avx2,      // x86 with AVX2: as Ssse3, with 32-byte subtraction for pictures
 };
-inline constexpr DrawPath AllDrawPaths[] = {DrawPath::Portable, DrawPath::Ssse3};
+inline constexpr DrawPath AllDrawPaths[] = {DrawPath::Portable, DrawPath::Ssse3, DrawPath::Avx2};
 
 const char* DrawPathName(DrawPath path);
 // Whether this build and this processor can take `path`.
@@ -72,6 +73,7 @@ void DrawPictureRunsPortable(const uint8_t* codes, const uint8_t (*ink)[3], cons
 void DarkenGlyphInkPortable(const GlyphInkTarget& target);
 #ifdef WASHI_X86_DRAW_PATHS
 void DrawPictureRunsSsse3(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target);
+void DrawPictureRunsAvx2(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target);
 void DarkenGlyphInkSsse3(const GlyphInkTarget& target);
 #endif
 

@@ -77,7 +77,8 @@ void DrawRun(DrawPath path, const Renderer& renderer, const GlyphRun& run, int s
   target.Pixels = visiblePixels;
   target.Strength = strength;
 #ifdef WASHI_X86_DRAW_PATHS
-  if (path == DrawPath::Ssse3) {
+  // Glyph rows are too short to gain from wider registers.
+  if (path == DrawPath::Ssse3 || path == DrawPath::Avx2) {
     DarkenGlyphInkSsse3(target);
     return;
   }

@@ -60,6 +60,10 @@ void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16
   target.Width = width;
   target.VisibleWidth = visibleWidth;
 #ifdef WASHI_X86_DRAW_PATHS
+  if (path == DrawPath::Avx2) {
+    DrawPictureRunsAvx2(picture.Runs, ink, target);
+    return;
+  }
   if (path == DrawPath::Ssse3) {
     DrawPictureRunsSsse3(picture.Runs, ink, target);
     return;

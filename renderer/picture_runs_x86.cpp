@@ -24,8 +24,8 @@ static_assert(LongestColourRun <= LongestPatternRun);
 // Room for a row and for the last store's spill past the visible edge.
 constexpr int AmountBytes = PageWidth * 3 + PatternBytes;
 
-__attribute__((target("ssse3"))) void SubtractRow(uint8_t* pixels, const uint8_t* amounts, int count) {
-  const int bytes = count * 3;
+// `bytes` frame bytes less their amounts, never below 0.
+__attribute__((target("ssse3"))) void SubtractBytes16(uint8_t* pixels, const uint8_t* amounts, int bytes) {
   int i = 0;
   for (; i + 16 <= bytes; i += 16) {
     const __m128i frame = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
@@ -42,15 +42,33 @@ __attribute__((target("ssse3"))) void SubtractRow(uint8_t* pixels, const uint8_t
     pixels[i] = static_cast<uint8_t>(pixels[i] > amounts[i] ? pixels[i] - amounts[i] : 0);
 }
 
-}  // namespace
+// The frame bytes of `count` pixels less their amounts.
+__attribute__((target("ssse3"))) void SubtractRow16(uint8_t* pixels, const uint8_t* amounts, int count) {
+  SubtractBytes16(pixels, amounts, count * 3);
+}
 
-__attribute__((target("ssse3"))) void DrawPictureRunsSsse3(const uint8_t* codes, const uint8_t (*ink)[3],
-                                                           const PictureRunsTarget& target) {
+__attribute__((target("avx2"))) void SubtractRow32(uint8_t* pixels, const uint8_t* amounts, int count) {
+  const int bytes = count * 3;
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+    const __m256i amount = _mm256_load_si256(reinterpret_cast<const __m256i*>(amounts + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_subs_epu8(frame, amount));
+  }
+  SubtractBytes16(pixels + i, amounts + i, bytes - i);
+}
+
+using SubtractRowFunction = void (*)(uint8_t* pixels, const uint8_t* amounts, int count);
+
+// The decoding needs nothing beyond 16-byte copies; the subtraction is what
+// the wider registers speed up.
+template <SubtractRowFunction SubtractRow>
+void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {
   alignas(16) uint8_t patterns[PictureColourCount][PatternBytes];
   for (int k = 0; k < PictureColourCount; ++k) {
     for (int i = 0; i < PatternBytes; ++i) patterns[k][i] = k == 0 ? 0 : ink[k][i % 3];
   }
-  alignas(16) uint8_t amounts[AmountBytes];
+  alignas(32) uint8_t amounts[AmountBytes];
 
   const int width = target.Width;
   const int visibleWidth = target.VisibleWidth;
@@ -78,29 +96,34 @@ __attribute__((target("ssse3"))) void DrawPictureRunsSsse3(const uint8_t* codes,
     // check of the room left for them, while the codes cannot run out before
     // the visible edge (a run is at least one pixel and at most two codes).
     if (code + 2 * static_cast<uint32_t>(visibleWidth) <= PictureRunBytes) {
-      while (column + 4 * LongestColourRun < visibleWidth) {
+      const uint8_t* in = codes + code;
+      uint8_t* out = amounts + column * 3;
+      uint8_t* const edge = amounts + visibleWidth * 3;
+      uint8_t* const roomForFour = edge - 4 * LongestColourRun * 3;
+      while (out < roomForFour) {
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
-          const uint32_t b = codes[code];
+          const uint32_t b = *in;
           if (b == 0) {
-            // Transparent, and long enough to reach the edge: the careful
-            // step below takes it.
-            const int length = codes[code + 1] + 1;
-            if (column + length >= visibleWidth) goto careful;
-            uint8_t* out = amounts + column * 3;
-            for (int done = 0; done < length * 3; done += PatternBytes)
+            // Transparent, and maybe long enough to reach the edge: then the
+            // careful step below takes it.
+            const int bytes = (in[1] + 1) * 3;
+            if (out + bytes >= edge) goto leave;
+            for (int done = 0; done < bytes; done += PatternBytes)
               std::memcpy(out + done, patterns[0], PatternBytes);
-            column += length;
-            code += 2;
+            out += bytes;
+            in += 2;
             break;  // the room left is checked again
           }
-          std::memcpy(amounts + column * 3, patterns[b & 63], PatternBytes);
-          column += static_cast<int>(b >> 6) + 1;
-          ++code;
+          std::memcpy(out, patterns[b & 63], PatternBytes);
+          out += ((b >> 6) + 1) * 3;
+          ++in;
         }
       }
+    leave:
+      column = static_cast<int>(out - amounts) / 3;
+      code = static_cast<uint32_t>(in - codes);
     }
-  careful:
     if (code >= PictureRunBytes) break;
     const uint8_t b = codes[code++];
     int length;
@@ -143,6 +166,16 @@ __attribute__((target("ssse3"))) void DrawPictureRunsSsse3(const uint8_t* codes,
   // The codes ran out within this row: what was decoded of it is drawn, the
   // rest stays undrawn.
   SubtractRow(rowPixels, amounts, std::min(column, visibleWidth));
+}
+
+}  // namespace
+
+void DrawPictureRunsSsse3(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {
+  DecodeRuns<SubtractRow16>(codes, ink, target);
+}
+
+void DrawPictureRunsAvx2(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {
+  DecodeRuns<SubtractRow32>(codes, ink, target);
 }
 
 }  // namespace washi
