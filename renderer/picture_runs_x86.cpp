@@ -96,11 +96,13 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
     // check of the room left for them, while the codes cannot run out before
     // the visible edge (a run is at least one pixel and at most two codes).
     if (code + 2 * static_cast<uint32_t>(visibleWidth) <= PictureRunBytes) {
+      // Byte offsets into the amounts rather than pointers: a narrow picture
+      // has no room for four runs at all.
+      const int edge = visibleWidth * 3;
+      const int roomForFour = edge - 4 * LongestColourRun * 3;
+      int at = column * 3;
       const uint8_t* in = codes + code;
-      uint8_t* out = amounts + column * 3;
-      uint8_t* const edge = amounts + visibleWidth * 3;
-      uint8_t* const roomForFour = edge - 4 * LongestColourRun * 3;
-      while (out < roomForFour) {
+      while (at < roomForFour) {
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
           const uint32_t b = *in;
@@ -108,20 +110,20 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
             // Transparent, and maybe long enough to reach the edge: then the
             // careful step below takes it.
             const int bytes = (in[1] + 1) * 3;
-            if (out + bytes >= edge) goto leave;
+            if (at + bytes >= edge) goto leave;
             for (int done = 0; done < bytes; done += PatternBytes)
-              std::memcpy(out + done, patterns[0], PatternBytes);
-            out += bytes;
+              std::memcpy(amounts + at + done, patterns[0], PatternBytes);
+            at += bytes;
             in += 2;
             break;  // the room left is checked again
           }
-          std::memcpy(out, patterns[b & 63], PatternBytes);
-          out += ((b >> 6) + 1) * 3;
+          std::memcpy(amounts + at, patterns[b & 63], PatternBytes);
+          at += static_cast<int>((b >> 6) + 1) * 3;
           ++in;
         }
       }
     leave:
-      column = static_cast<int>(out - amounts) / 3;
+      column = at / 3;
       code = static_cast<uint32_t>(in - codes);
     }
     if (code >= PictureRunBytes) break;
@@ -137,7 +139,7 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
       colour = 0;
     }
     if (column + length < visibleWidth) {
-      // Most runs: inside the row and on the page.
+      // Inside the row and on the page: laid down at once.
       uint8_t* out = amounts + column * 3;
       if (length <= LongestPatternRun) {
         std::memcpy(out, patterns[colour], PatternBytes);
