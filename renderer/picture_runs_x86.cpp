@@ -29,7 +29,7 @@ __attribute__((target("ssse3"))) void SubtractBytes16(uint8_t* pixels, const uin
   int i = 0;
   for (; i + 16 <= bytes; i += 16) {
     const __m128i frame = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-    const __m128i amount = _mm_load_si128(reinterpret_cast<const __m128i*>(amounts + i));
+    const __m128i amount = _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_subs_epu8(frame, amount));
   }
   if (i + 8 <= bytes) {
@@ -52,7 +52,7 @@ __attribute__((target("avx2"))) void SubtractRow32(uint8_t* pixels, const uint8_
   int i = 0;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
-    const __m256i amount = _mm256_load_si256(reinterpret_cast<const __m256i*>(amounts + i));
+    const __m256i amount = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_subs_epu8(frame, amount));
   }
   SubtractBytes16(pixels + i, amounts + i, bytes - i);
@@ -68,7 +68,9 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
   for (int k = 0; k < PictureColourCount; ++k) {
     for (int i = 0; i < PatternBytes; ++i) patterns[k][i] = k == 0 ? 0 : ink[k][i % 3];
   }
-  alignas(32) uint8_t amounts[AmountBytes];
+  // Unaligned loads throughout: not every compiler aligns the stack past 16
+  // bytes (64-bit Windows GCC does not), and the cost is the same here.
+  alignas(16) uint8_t amounts[AmountBytes];
 
   const int width = target.Width;
   const int visibleWidth = target.VisibleWidth;
