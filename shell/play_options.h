@@ -24,4 +24,11 @@ PlayOptions ParsePlayOptions(std::span<char*> args);
 
 const char* PlayUsageText();
 
+// The game played when none is named, given the folder of the running
+// executable (ending in '/'): a game lying in that folder, else the demo
+// installed with the program at ../share/washi/demo beside it, else the
+// executable's folder all the same, so that the failure to open its first
+// block names the folder the reader would expect. Ends in '/'.
+std::string DefaultGameDir(const std::string& executableDir);
+
 }  // namespace washi

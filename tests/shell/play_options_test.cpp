@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,39 @@ TEST(PlayOptions, DefaultsAreTheExecutablesFolderSixtyTurnsAndTheTemporaryDirect
   EXPECT_EQ(options.GameDir.back(), '/');
   EXPECT_EQ(options.TempDir.back(), '/');
   EXPECT_TRUE(std::filesystem::is_directory(options.GameDir));
+}
+
+// A prefix laid out as an installation: <prefix>/bin for the executable,
+// <prefix>/share/washi/demo for the demo, each holding a first block or not.
+TEST(PlayOptions, WithoutAGameBesideTheExecutableTheInstalledDemoIsPlayed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool gameBesideExecutable;
+    bool demoFolder;
+    bool demoFirstBlock;
+    const char* expected;  // below the prefix
+  };
+  const Case kCases[] = {
+      {"a game beside the executable wins", true, true, true, "bin/"},
+      {"the installed demo", false, true, true, "share/washi/demo/"},
+      {"a demo folder without its first block", false, true, false, "bin/"},
+      {"neither: the executable's folder, to be reported", false, false, false, "bin/"},
+  };
+  const fs::path prefix = fs::temp_directory_path() / "washi-play-options-prefix";
+  for (const Case& c : kCases) {
+    fs::remove_all(prefix);
+    fs::create_directories(prefix / "bin");
+    const auto addFirstBlock = [](const fs::path& game) {
+      fs::create_directories(game / "Block" / "DIV0");
+      std::ofstream(game / "Block" / "DIV0" / "Block0.dat") << "block";
+    };
+    if (c.gameBesideExecutable) addFirstBlock(prefix / "bin");
+    if (c.demoFolder) fs::create_directories(prefix / "share" / "washi" / "demo");
+    if (c.demoFirstBlock) addFirstBlock(prefix / "share" / "washi" / "demo");
+    EXPECT_EQ(DefaultGameDir((prefix / "bin").string() + "/"), prefix.string() + "/" + c.expected) << c.name;
+  }
+  fs::remove_all(prefix);
 }
 
 TEST(PlayOptions, BadArgumentsAreNamed) {
