@@ -16,6 +16,9 @@ packages=(
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
   # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
   libxtst-dev
+  # install test: the package's dependencies, and the validators of the
+  # desktop entry, the AppStream metadata and the manual page
+  dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
 missing=()
