@@ -46,8 +46,9 @@ RgbaImage DrawWindowPicture() {
           SetPixel(picture, x, y, grey * 0x010101u, 255);
         }
       } else if (!onPage || y >= TitleStripHeight) {
-        // The shading keeps m / 256 of the desktop: black over it with the
-        // rest as its strength. The title strip's clipped corners stay clear.
+        // Where the shading keeps a share m of the desktop, black of
+        // strength 255 - m darkens it alike over any desktop (255 keeps it
+        // whole: clear). The title strip's clipped corners stay clear.
         SetPixel(picture, x, y, 0, static_cast<uint8_t>(255 - shading.Index(x, y)));
       }
     }

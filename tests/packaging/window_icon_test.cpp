@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace washi {
 namespace {
@@ -18,9 +19,8 @@ Rgba PixelAt(const RgbaImage& image, int32_t x, int32_t y) {
 }
 
 RgbaImage Filled(int32_t width, int32_t height, Rgba colour) {
-  RgbaImage image{width, height, {}};
-  for (int32_t i = 0; i < width * height; ++i)
-    image.Pixels.insert(image.Pixels.end(), colour.begin(), colour.end());
+  RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (size_t i = 0; i < image.Pixels.size(); ++i) image.Pixels[i] = colour[i % 4];
   return image;
 }
 
