@@ -242,13 +242,7 @@ ScreenPoint SdlPlatform::CurrentPointer() {
 }
 
 bool SdlPlatform::EscapeDown() {
-  // Both shadow timers poll on the same tick: one question to X answers both.
-  const uint32_t now = SDL_GetTicks();
-  if (now != escapeAskedAt_ || now == 0) {
-    escapeDown_ = desktop_->EscapeDown();
-    escapeAskedAt_ = now;
-  }
-  return escapeDown_;
+  return desktop_->EscapeDown();
 }
 
 void SdlPlatform::TakeDesktopEvent(const SDL_SysWMmsg& message) {
