@@ -105,7 +105,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   seeds=()
   [[ -d fuzz/corpus/$target ]] && seeds=("fuzz/corpus/$target")
-  options=(-timeout=30 -print_final_stats=1 -artifact_prefix="$findings/")
+  # libFuzzer's timeout counts wall-clock time. The slowest input that is no
+  # fault, a page that loops until the engine's step limit stops it, takes
+  # some 15 seconds of CPU under the sanitizers; on a machine busy with other
+  # work that can be minutes.
+  options=(-timeout=300 -print_final_stats=1 -artifact_prefix="$findings/")
   if [[ -n $runs ]]; then
     options+=(-runs="$runs")
   else
@@ -139,7 +143,7 @@ for target in "${targets[@]}"; do
     minimal=$build/minimal/$target
     rm -rf "$minimal"
     mkdir -p "$minimal"
-    "$fuzzer" -merge=1 -timeout=30 "$minimal" "${seeds[@]}" "$corpus" >"$build/logs/$target.merge.log" 2>&1
+    "$fuzzer" -merge=1 -timeout=300 "$minimal" "${seeds[@]}" "$corpus" >"$build/logs/$target.merge.log" 2>&1
     rm -rf "fuzz/corpus/$target"
     mkdir -p "fuzz/corpus/$target"
     cp "$minimal"/* "fuzz/corpus/$target/"

@@ -66,6 +66,10 @@ void Application::StartTimers() {
   timersStarted_ = true;
 }
 
+void Application::MakeDueNow(FormTimer& timer) {
+  timer.NextDue = platform_.Milliseconds();
+}
+
 void Application::ProcessMessages() {
   Dispatcher dispatcher(*this);
   // The back end runs media notices from inside the pump: their exceptions
@@ -76,6 +80,14 @@ void Application::ProcessMessages() {
 
 void Application::FireDueTimers() {
   if (!timersStarted_) return;
+  // A handler may pump messages again: the inner pass has a number of its
+  // own, and the outer one gets its number back afterwards.
+  struct PassScope {
+    uint64_t& current;
+    uint64_t outer;
+    ~PassScope() { current = outer; }
+  } pass{timerPass_, timerPass_};
+  timerPass_ = ++lastTimerPass_;
   for (int i = 0; i < timerCount_; ++i) {
     FormTimer& timer = *timers_[i];
     if (!timer.Enabled || timer.Running || timer.Interval == 0 || !timer.OnTimer) continue;

@@ -47,6 +47,9 @@ class Application {
   // Every added timer's first tick falls due one interval from now; no
   // timer fires before this.
   void StartTimers();
+  // The timer's next tick falls due at once, and its rhythm goes on from
+  // now. Only after StartTimers.
+  void MakeDueNow(FormTimer& timer);
 
   // Runs the handlers of every waiting event, then of every timer that has
   // fallen due, and returns. While a message box is open, presses, moves and
@@ -79,6 +82,11 @@ class Application {
   // them again at once, even later in the same pump.
   bool ModalBoxOpen() const;
 
+  // Which pass over the due timers is running: each pass has its own
+  // number, and 0 means none is. Handlers that fire in the same pass may
+  // share what they asked the machine instead of asking again.
+  uint64_t TimerPass() const { return timerPass_; }
+
  private:
   class Dispatcher;
   void FireDueTimers();
@@ -96,6 +104,8 @@ class Application {
   static constexpr int NestedBoxCapacity = 8;
   int32_t modalBoxes_[NestedBoxCapacity] = {};
   int modalDepth_ = 0;
+  uint64_t timerPass_ = 0;
+  uint64_t lastTimerPass_ = 0;
   bool timersStarted_ = false;
   bool terminated_ = false;
 };

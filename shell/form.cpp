@@ -109,6 +109,9 @@ void RunMainForm(Platform& platform, Application& application, TForm1& form) {
     application.ShowException(error);
   }
   platform.ShowWindow();
+  // The first frame need not wait for the main loop's first interval: the
+  // engine's clock starts at its first step, whenever that comes.
+  application.MakeDueNow(form.Timer2);
   application.Run();
   form.FormDestroy();
 }

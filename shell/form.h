@@ -130,6 +130,10 @@ class TForm1 : public WindowEvents, private FormFields {
   void ChangeShape(WindowShape shape);
   void SetShape(WindowShape shape, bool redraw);
   void CaptureBackdrop();
+  // Whether Escape is down. Timer1 and Timer3 fall due together: within one
+  // pass over the timers the first asks the machine and the second takes its
+  // answer, so each period makes one query, not two.
+  bool EscapeDown();
 
   Platform& platform_;
   Application& application_;
@@ -159,6 +163,8 @@ class TForm1 : public WindowEvents, private FormFields {
   uint32_t lastRestingTick_ = 0;
   uint32_t backdropVersion_ = 0;  // counts the captures
   uint32_t backdropShown_ = 0;    // the capture the frame's dog-ear shows
+  uint64_t escapePass_ = 0;       // the timer pass that last asked about Escape
+  bool escapeDown_ = false;       // and its answer
 };
 
 // Darkens one byte of the captured desktop by the multiplier m.
@@ -170,7 +176,7 @@ void DarkenBackdrop(Bitmap24& backdrop, const IndexedBitmap& shading);
 
 // The program entry's part: arms the timers, creates the form (an exception
 // from FormCreate is shown in the error box and ends only the creation),
-// shows the window, runs the message loop until the program ends and
+// shows the window, starts the main loop at once, runs the message loop until the program ends and
 // destroys the form.
 void RunMainForm(Platform& platform, Application& application, TForm1& form);
 

@@ -15,8 +15,18 @@ void DarkenBackdrop(Bitmap24& backdrop, const IndexedBitmap& shading) {
   }
 }
 
+bool TForm1::EscapeDown() {
+  const uint64_t pass = application_.TimerPass();
+  // Outside a pass (a handler called directly) every call asks.
+  if (pass == 0 || pass != escapePass_) {
+    escapeDown_ = platform_.EscapeDown();
+    escapePass_ = pass;
+  }
+  return escapeDown_;
+}
+
 void TForm1::Timer1Timer() {
-  if (platform_.EscapeDown()) FQuit = true;
+  if (EscapeDown()) FQuit = true;
   // After a failed start-up there is no backdrop to capture into.
   if (!FCreated) return;
 

@@ -26,6 +26,12 @@ class MemoryHost : public Host {
   std::vector<std::pair<std::string, int>> tracks;  // ("play", n) or ("loop", n)
   std::vector<std::string> messages;
   std::vector<std::string> diagnostics;
+  // A scene may ask for a track on every instruction of a run, millions of
+  // times before the step limit stops it; a record that grew with each would
+  // make one such scene cost the fuzzers seconds and hundreds of megabytes.
+  // No test reads that far: what lies past the limit is only counted.
+  static constexpr size_t RecordLimit = 1024;
+  size_t unrecorded = 0;
 
   void AddBlock(uint16_t block, std::vector<uint8_t> bytes) { blocks[block] = std::move(bytes); }
 
@@ -35,10 +41,20 @@ class MemoryHost : public Host {
   size_t ReadBlock(uint16_t number, std::span<uint8_t> destination) override;
   bool ReadSaveFile(uint8_t (&data)[MemoStoreSize]) override;
   void WriteSaveFile(const uint8_t (&data)[MemoStoreSize]) override;
-  void PlayTrack(uint8_t track) override { tracks.emplace_back("play", track); }
-  void LoopTrack(uint8_t track) override { tracks.emplace_back("loop", track); }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void ReportDiagnostic(const std::string& text) override { diagnostics.push_back(text); }
+  void PlayTrack(uint8_t track) override { Record(tracks, {"play", track}); }
+  void LoopTrack(uint8_t track) override { Record(tracks, {"loop", track}); }
+  void ShowMessage(const std::string& text) override { Record(messages, text); }
+  void ReportDiagnostic(const std::string& text) override { Record(diagnostics, text); }
+
+ private:
+  template <typename Entry>
+  void Record(std::vector<Entry>& record, Entry entry) {
+    if (record.size() < RecordLimit) {
+      record.push_back(std::move(entry));
+    } else {
+      ++unrecorded;
+    }
+  }
 };
 
 }  // namespace washi

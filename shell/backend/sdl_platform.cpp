@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/backend/sdl_media_player.h"
+#include "shell/pixel_rows.h"
 #include "shell/window_geometry.h"
 
 namespace washi {
@@ -182,12 +183,7 @@ bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t hei
     auto* out = static_cast<uint8_t*>(surface_->pixels) + static_cast<size_t>(row) * surface_->pitch +
                 static_cast<size_t>(shown.x) * format->BytesPerPixel;
     if (plain) {
-      for (int32_t i = 0; i < shown.w; ++i, in += 3, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 0;
-      }
+      ExpandBgrToBgrx(in, out, shown.w);
     } else {
       for (int32_t i = 0; i < shown.w; ++i, in += 3, out += format->BytesPerPixel) {
         const Uint32 pixel = SDL_MapRGB(format, in[2], in[1], in[0]);
@@ -242,13 +238,7 @@ ScreenPoint SdlPlatform::CurrentPointer() {
 }
 
 bool SdlPlatform::EscapeDown() {
-  // Both shadow timers poll on the same tick: one question to X answers both.
-  const uint32_t now = SDL_GetTicks();
-  if (now != escapeAskedAt_ || now == 0) {
-    escapeDown_ = desktop_->EscapeDown();
-    escapeAskedAt_ = now;
-  }
-  return escapeDown_;
+  return desktop_->EscapeDown();
 }
 
 void SdlPlatform::TakeDesktopEvent(const SDL_SysWMmsg& message) {

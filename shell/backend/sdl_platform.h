@@ -86,8 +86,6 @@ class SdlPlatform final : public Platform {
   ScreenPoint lastPointer_{-1000000, -1000000};
   ScreenPoint pointer_;
   bool pointerKnown_ = false;
-  uint32_t escapeAskedAt_ = 0;
-  bool escapeDown_ = false;
   std::optional<ScreenPoint> pressPoint_;
   int buttonsHeld_ = 0;
   static constexpr int CursorSlots = 8;

@@ -77,6 +77,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> boxTexts;
   int pumps = 0;
   std::vector<uint32_t> escapePolls;  // when the Escape key was asked about
+  uint32_t escapeQueryMs = 0;         // how far the clock moves while it is asked
 
   int32_t OpenBoxCount() const { return static_cast<int32_t>(openBoxes_.size()); }
   std::vector<const DrawCall*> PageDraws() const {
@@ -125,6 +126,7 @@ class FakePlatform : public Platform {
   ScreenPoint PointerPosition() override { return pointer; }
   bool EscapeDown() override {
     escapePolls.push_back(now);
+    now += escapeQueryMs;
     return escapeDown;
   }
   bool WindowIsActive() override { return windowActive; }

@@ -237,6 +237,28 @@ TEST(MainLoop, Timer2StartsItOnceAfter50Ms) {
   EXPECT_EQ(f.engine.steps.size(), 3u) << "never restarts";
 }
 
+TEST(MainLoop, TheFirstFrameIsShownAsSoonAsTheWindowIs) {
+  FormFixture f;
+  const uint32_t start = f.platform.now;
+  size_t drawsAtSecondStep = 0;
+  f.engine.onStep = [&f, &drawsAtSecondStep](size_t count) {
+    if (count == 2) drawsAtSecondStep = f.platform.PageDraws().size();
+    if (count == 3) {
+      f.peer.SetQuit(true);
+      f.app.Terminate();
+    }
+  };
+  RunMainForm(f.platform, f.app, f.form);
+
+  ASSERT_EQ(f.engine.steps.size(), 3u);
+  EXPECT_EQ(f.engine.steps[0].tick, start) << "no timer interval waited for";
+  EXPECT_EQ(drawsAtSecondStep, 1u) << "the first turn shows its frame";
+  // The turns after it keep the pace of 60 a second from the first.
+  EXPECT_EQ(f.engine.steps[1].tick, start + 16);
+  EXPECT_EQ(f.engine.steps[2].tick, start + 33);
+  EXPECT_TRUE(f.platform.escapePolls.empty()) << "the shadow timers' first tick is still ahead";
+}
+
 TEST(MainLoop, FirstTurnMayHandleMessagesBeforeItsStep) {
   FormFixture f;
   f.Create();

@@ -50,9 +50,9 @@ TEST(RestingTurns, TheEscapePollAndTheShadowKeepTheirRhythmWhileThePageRests) {
   f.form.Timer2Timer();  // runs until Escape stops it
 
   EXPECT_TRUE(f.fields.FQuit);
-  ASSERT_GE(f.platform.escapePolls.size(), 2u * 500 / 60);
+  ASSERT_GE(f.platform.escapePolls.size(), 500u / 60);
   for (size_t i = 1; i < f.platform.escapePolls.size(); ++i)
-    EXPECT_LE(f.platform.escapePolls[i] - f.platform.escapePolls[i - 1], 60u) << "poll " << i;
+    EXPECT_EQ(f.platform.escapePolls[i] - f.platform.escapePolls[i - 1], 60u) << "poll " << i;
   EXPECT_LE(f.platform.escapePolls.back() - (start + 500), 60u) << "Escape seen within one tick";
   EXPECT_EQ(f.engine.steps.size(), 1u);
 }

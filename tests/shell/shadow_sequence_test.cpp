@@ -171,6 +171,30 @@ TEST(ShadowSequence, BothTimersDriveItTwiceEachPeriod) {
   EXPECT_EQ(next, std::size(kPeriods));
 }
 
+TEST(ShadowSequence, EscapeIsAskedOncePerPeriodHoweverLongTheQuestionTakes) {
+  // Timer1 and Timer3 fall due together; asking may move the clock on before
+  // the second of them runs.
+  for (const uint32_t queryMs : {0u, 1u, 7u}) {
+    FormFixture f;
+    f.form.Timer2.Enabled = false;  // no main loop here
+    f.app.StartTimers();
+    f.Create();
+    f.platform.escapeQueryMs = queryMs;
+    const uint32_t start = f.platform.now;
+    while (f.platform.now - start < 600) {
+      if (f.platform.now - start == 200) f.platform.escapeDown = true;
+      ++f.platform.now;
+      f.app.ProcessMessages();
+      // Escape pressed at 200 ms is seen at the poll at 240 ms, not before.
+      EXPECT_EQ(f.fields.FQuit, f.platform.now - start >= 240)
+          << queryMs << " ms a query, at " << f.platform.now - start;
+    }
+    ASSERT_EQ(f.platform.escapePolls.size(), 10u) << queryMs << " ms a query";
+    for (size_t i = 0; i < f.platform.escapePolls.size(); ++i)
+      EXPECT_EQ(f.platform.escapePolls[i] - start, 60 * (i + 1)) << queryMs << " ms a query, poll " << i;
+  }
+}
+
 TEST(ShadowSequence, TicksMissedWhileBusyAreMergedIntoOne) {
   FormFixture f;
   f.form.Timer2.Enabled = false;

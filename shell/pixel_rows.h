@@ -1,0 +1,15 @@
+#pragma once
+
+// Rows of the form's 24-bit pictures as the screen takes them.
+
+#include <cstdint>
+
+namespace washi {
+
+// Widens `pixels` pixels of blue, green, red to blue, green, red, 0 (four
+// bytes each, the layout of a 32-bit little-endian X surface). Reads exactly
+// 3 * pixels bytes at `bgr` and writes 4 * pixels at `bgrx`; the two must
+// not overlap.
+void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels);
+
+}  // namespace washi
