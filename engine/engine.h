@@ -45,6 +45,14 @@ inline constexpr int RubyCapacity = 32;
 // comes within the hit distance of it.
 inline constexpr uint16_t UnplacedHit = 0xFFFF;
 
+// A glyph is under the pointer when its Manhattan distance to the pointer is
+// below this.
+inline constexpr uint32_t HitDistance = 24;
+// Groups with a meaning of their own on memo pages: delete the last memo,
+// then pages A (13, 15) and B (14, 16); from 17 on each glyph can be stored.
+inline constexpr uint8_t MemoDeleteGroup = 12;
+inline constexpr uint8_t FirstMemoStoreGroup = 17;
+
 // A page is laid out in one run, and no instruction branches, so a run that
 // goes on this long, or enters blocks this often, is looping without a stop.
 // Both limits lie far beyond any real page (a block holds at most 1310720

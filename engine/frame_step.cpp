@@ -12,11 +12,6 @@ namespace {
 
 constexpr int16_t PageRight = PageWidth - 1;
 constexpr int16_t PageBottom = PageHeight - 1;
-constexpr uint32_t HitDistance = 24;  // a glyph is under the pointer below this Manhattan distance
-
-constexpr uint8_t MemoDeleteGroup = 12;
-constexpr uint8_t FirstMemoStoreGroup = 17;
-
 bool IsLabelGroup(uint8_t group) {
   return group >= 1 && group <= 9;
 }

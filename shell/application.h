@@ -68,8 +68,12 @@ class Application {
   // input meanwhile.
   void ShowMessage(const std::string& text);
   // The error box for an exception that escaped a handler; the text also
-  // goes to standard error.
+  // goes to standard error, and the run counts as failed.
   void ShowException(const std::exception& error);
+  // Something went wrong that the reader has been told of in a box; the
+  // program is to end with the failure status.
+  void RecordFailure() { failed_ = true; }
+  bool Failed() const { return failed_; }
 
   bool ModalBoxOpen() const { return modalDepth_ > 0; }
 
@@ -87,6 +91,7 @@ class Application {
   int modalDepth_ = 0;
   bool timersStarted_ = false;
   bool terminated_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace washi

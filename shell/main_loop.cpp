@@ -32,6 +32,16 @@ void TForm1::Timer2Timer() {
   const uint32_t perSecond = options_.TurnsPerSecond;
   uint32_t paceStart = platform_.Milliseconds();
   uint64_t turns = 0;
+  loopRunning_ = true;
+  struct LoopEnd {
+    TForm1& form;
+    // However the loop ends (Escape, the close spot, an error), the page it
+    // leaves on the screen is the present one.
+    ~LoopEnd() {
+      form.loopRunning_ = false;
+      if (form.LookingBack()) form.ReturnToPresent();
+    }
+  } loopEnd{*this};
   while (!FQuit) {
     RunTurn();
     if (perSecond == 0) continue;
@@ -64,13 +74,21 @@ void TForm1::RunTurn() {
   y = std::clamp(y, 0, WindowHeight - 1);
   platform_.SetCursor(IsBlackInChildMap(x, y) ? CursorPen : CursorArrow);
 
+  // While the reader looks back the scene is paused: no step.
+  if (LookingBack()) {
+    ShowPastPage();
+    return;
+  }
+
   // The handlers may have moved the window: the page position uses where it
   // is now.
   const ScreenPoint after = platform_.WindowPosition();
-  const int32_t px = pointer.X - after.X;
-  const int32_t py = pointer.Y - after.Y;
-  const uint32_t tick = platform_.Milliseconds();
+  int32_t px = pointer.X - after.X;
+  int32_t py = pointer.Y - after.Y;
+  KeyboardPoint(pointer, px, py);
+  const uint32_t tick = sceneClock_.Now(platform_.Milliseconds());
   engine_.StepFrame(Wrap16(px), Wrap16(Wrap16(py) - TitleStripHeight), FButtonFlags, tick);
+  AfterStep();
 
   CopyDogEar(*FBackdrop, *FFrameBuffer);
   PresentFrame();

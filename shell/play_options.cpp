@@ -1,12 +1,14 @@
 #include "shell/play_options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "cli/command_error.h"
 #include "files/file_access.h"
+#include "shell/save_folder.h"
 
 namespace washi {
 
@@ -46,9 +48,14 @@ const char* PlayUsageText() {
          "Plays a game in its paper window. GAME_DIR holds Block/DIV<n>/Block<m>.dat and\n"
          "CD/Track<n>.wav; without it, the folder of the washi executable.\n"
          "\n"
-         "  --save-dir DIR   keep the memo save file in DIR (default: $TMPDIR or /tmp)\n"
+         "  --save-dir DIR   keep the memo store in DIR, an existing folder (default: the\n"
+         "                   game's own folder, $XDG_DATA_HOME/washi/<name of GAME_DIR>/,\n"
+         "                   or ~/.local/share/washi/<name of GAME_DIR>/ without the\n"
+         "                   variable; made, private to you, when the game first saves)\n"
          "  --fps N          main-loop turns a second (default 60; 0: as fast as possible)\n"
-         "  --help           show this text\n";
+         "  --help           show this text\n"
+         "\n"
+         "In the window, F1 lists the keys.\n";
 }
 
 PlayOptions ParsePlayOptions(std::span<char*> args) {
@@ -79,7 +86,12 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
   }
   if (options.Help) return options;
   options.GameDir = haveGameDir ? ExistingDirectory(gameDir, "game folder") : ExecutableDirectory();
-  options.TempDir = saveDir.empty() ? files::SystemTempDir() : ExistingDirectory(saveDir, "save folder");
+  if (saveDir.empty()) {
+    options.TempDir = GameSaveDir(options.GameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    options.SaveDirIsDefault = true;
+  } else {
+    options.TempDir = ExistingDirectory(saveDir, "save folder");
+  }
   return options;
 }
 

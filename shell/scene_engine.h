@@ -1,9 +1,11 @@
 #pragma once
 
-// The two engine calls the form makes. The player hands the form a real
-// engine; the form's tests hand it a recording stand-in.
+// The engine calls the form makes. The player hands the form a real engine;
+// the form's tests hand it a recording stand-in.
 
 #include <cstdint>
+
+#include "engine/page_targets.h"
 
 namespace washi {
 
@@ -19,6 +21,14 @@ class SceneEngine {
   // Once a turn: draws the complete frame and clears `buttons` when it
   // takes the press.
   virtual void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) = 0;
+
+  // Read only, between two steps: what a press can do on the page now
+  // standing (for the keyboard), and which page it is (for looking back).
+  virtual void ListPageTargets(PageTargets& targets) = 0;
+  // The paper as the frame step draws it: 640 x 352 grey values, row after
+  // row, valid once InitEngine has run. Every frame is this paper with ink
+  // and pictures on it, which is what makes kept pages small.
+  virtual const uint8_t* PaperGrey() = 0;
 };
 
 // The scene engine itself.
@@ -27,6 +37,8 @@ class EngineStepper final : public SceneEngine {
   explicit EngineStepper(Engine& engine) : engine_(engine) {}
   void InitEngine(uint8_t* row0, int32_t direction) override;
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override;
+  void ListPageTargets(PageTargets& targets) override;
+  const uint8_t* PaperGrey() override;
 
  private:
   Engine& engine_;

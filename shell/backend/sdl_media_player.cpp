@@ -143,6 +143,12 @@ void SdlMediaPlayer::RequestNotice() {
   noticeRequested_ = true;
 }
 
+void SdlMediaPlayer::SetMuted(bool muted) {
+  // The mixer keeps a channel's volume from one sound to the next, so what
+  // plays later is silenced too.
+  Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+}
+
 void SdlMediaPlayer::QueueNotice(uint32_t playId) {
   SDL_Event event{};
   event.type = noticeEventType;

@@ -36,6 +36,7 @@ class SdlMediaPlayer : public MediaPlayer {
   int64_t Position() const override;
   int64_t Length() const override;
   void RequestNotice() override;
+  void SetMuted(bool muted) override;
 
   // True when playing through the silent fallback.
   bool Silent() const { return silent_; }

@@ -94,22 +94,23 @@ void PlayerTest::StartPlayer(void (*write)(const std::string&), const std::strin
   ASSERT_FALSE(window.empty()) << "no paper window; the player said:\n" << PlayerErrors();
 }
 
+// Both look at least once, so that a wait of 0 asks whether it is there now.
 std::string PlayerTest::WaitForWindow(int32_t width, int32_t height, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+  for (int waited = 0;; waited += 50) {
     for (const auto& [id, geometry] : session.WindowsOf(player))
       if (geometry.Width == width && geometry.Height == height) return id;
+    if (waited >= ms) return {};
     Sleep(50);
   }
-  return {};
 }
 
 std::string PlayerTest::WaitForBox(int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+  for (int waited = 0;; waited += 50) {
     for (const auto& [id, geometry] : session.WindowsOf(player))
       if (id != window && !(geometry.Width == 656 && geometry.Height == 384)) return id;
+    if (waited >= ms) return {};
     Sleep(50);
   }
-  return {};
 }
 
 std::string PlayerTest::PlayerErrors() const {

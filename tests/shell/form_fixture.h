@@ -1,8 +1,10 @@
 #pragma once
 
 // A form on the fake platform with a stand-in engine that records each
-// frame step and paints the page one flat grey.
+// frame step and paints the page one flat grey (or as a test says), on a
+// page whose clickable items the test sets.
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "shell/application.h"
 #include "shell/form.h"
 #include "tests/shell/fake_platform.h"
+#include "tests/tracks/fake_media_player.h"
 
 namespace washi::testing {
 
@@ -27,6 +30,11 @@ class FakeEngine : public SceneEngine {
   uint8_t shade = 100;                       // the grey each step paints
   std::function<void()> onInit;              // runs first in InitEngine; may throw
   std::function<void(size_t count)> onStep;  // runs at the end of each StepFrame; may throw
+  // Paints the page instead of `shade`: the blue, green and red of (x, y).
+  std::function<std::array<uint8_t, 3>(int32_t x, int32_t y)> paint;
+  // What ListPageTargets reports: the page as the last step left it.
+  PageTargets page;
+  std::vector<uint8_t> paper = std::vector<uint8_t>(static_cast<size_t>(PageColumns) * PageRows, 200);
 
   void InitEngine(uint8_t* first, int32_t dir) override {
     if (onInit) onInit();
@@ -36,10 +44,21 @@ class FakeEngine : public SceneEngine {
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override {
     steps.push_back({x, y, buttons, tick});
     buttons = 0;
-    for (int32_t row = 0; row < PageRows; ++row)
-      std::memset(row0 + row * direction * PageColumns * 3, shade, PageColumns * 3);
+    for (int32_t row = 0; row < PageRows; ++row) {
+      uint8_t* out = row0 + row * direction * PageColumns * 3;
+      if (!paint) {
+        std::memset(out, shade, PageColumns * 3);
+        continue;
+      }
+      for (int32_t column = 0; column < PageColumns; ++column) {
+        const std::array<uint8_t, 3> colour = paint(column, row);
+        std::memcpy(out + column * 3, colour.data(), 3);
+      }
+    }
     if (onStep) onStep(steps.size());
   }
+  void ListPageTargets(PageTargets& targets) override { targets = page; }
+  const uint8_t* PaperGrey() override { return paper.data(); }
 };
 
 // The tests' door to the form's private fields: they read them all, and set
@@ -57,7 +76,10 @@ class FormPeer {
 
 struct FormFixture {
   explicit FormFixture(uint32_t turnsPerSecond = 60)
-      : form(platform, app, engine, {"/game/", turnsPerSecond}) {}
+      : form(platform, app, engine, {"/game/", turnsPerSecond, "/saves/game/", &tracks}) {}
+
+  FakeMediaPlayer media;
+  TrackPlayer tracks{media, "/game/"};
 
   FakePlatform platform;
   Application app{platform};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace washi {
+
+// The text of the card that F1 and ? open: every key, what Escape does, how
+// to quit, and the file the memo store is kept in (under `saveDir`, which
+// ends in '/').
+std::string HelpCardText(const std::string& saveDir);
+
+}  // namespace washi
