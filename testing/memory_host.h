@@ -25,7 +25,8 @@ class MemoryHost : public Host {
   int saveWrites = 0;
   std::vector<std::pair<std::string, int>> tracks;  // ("play", n) or ("loop", n)
   std::vector<std::string> messages;
-  std::vector<std::string> diagnostics;
+  std::vector<std::string> diagnostics;  // every diagnostic, scene stops included
+  std::vector<std::string> sceneStops;
 
   void AddBlock(uint16_t block, std::vector<uint8_t> bytes) { blocks[block] = std::move(bytes); }
 
@@ -39,6 +40,10 @@ class MemoryHost : public Host {
   void LoopTrack(uint8_t track) override { tracks.emplace_back("loop", track); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void ReportDiagnostic(const std::string& text) override { diagnostics.push_back(text); }
+  void ReportSceneStop(const std::string& text) override {
+    sceneStops.push_back(text);
+    diagnostics.push_back(text);
+  }
 };
 
 }  // namespace washi

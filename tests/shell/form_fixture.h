@@ -4,7 +4,6 @@
 // frame step and paints the page one flat grey (or as a test says), on a
 // page whose clickable items the test sets.
 
-#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -30,8 +29,9 @@ class FakeEngine : public SceneEngine {
   uint8_t shade = 100;                       // the grey each step paints
   std::function<void()> onInit;              // runs first in InitEngine; may throw
   std::function<void(size_t count)> onStep;  // runs at the end of each StepFrame; may throw
-  // Paints the page instead of `shade`: the blue, green and red of (x, y).
-  std::function<std::array<uint8_t, 3>(int32_t x, int32_t y)> paint;
+  // Paints the page instead of `shade`: row `y`, 640 pixels of blue, green
+  // and red.
+  std::function<void(int32_t y, uint8_t* row)> paint;
   // What ListPageTargets reports: the page as the last step left it.
   PageTargets page;
   std::vector<uint8_t> paper = std::vector<uint8_t>(static_cast<size_t>(PageColumns) * PageRows, 200);
@@ -46,13 +46,10 @@ class FakeEngine : public SceneEngine {
     buttons = 0;
     for (int32_t row = 0; row < PageRows; ++row) {
       uint8_t* out = row0 + row * direction * PageColumns * 3;
-      if (!paint) {
+      if (paint) {
+        paint(row, out);
+      } else {
         std::memset(out, shade, PageColumns * 3);
-        continue;
-      }
-      for (int32_t column = 0; column < PageColumns; ++column) {
-        const std::array<uint8_t, 3> colour = paint(column, row);
-        std::memcpy(out + column * 3, colour.data(), 3);
       }
     }
     if (onStep) onStep(steps.size());
@@ -102,6 +99,23 @@ struct FormFixture {
     };
     form.Timer2Timer();
   }
+  // Runs the main loop for `ms` milliseconds of the fake clock, however
+  // many steps that makes (none while the reader looks back).
+  void RunFor(uint32_t ms) {
+    engine.steps.clear();
+    engine.onStep = nullptr;
+    peer.SetQuit(false);
+    platform.At(platform.now + ms, [this](WindowEvents&) { peer.SetQuit(true); });
+    form.Timer2Timer();
+  }
+  // A key pressed and let go, delivered by the first pump at or after `at`.
+  void KeyAt(uint32_t at, Key key, uint8_t modifiers = ModifierNone) {
+    platform.At(at, [key, modifiers](WindowEvents& events) {
+      events.KeyDown({key, modifiers, false});
+      events.KeyUp({key, modifiers, false});
+    });
+  }
+  void KeySoon(Key key, uint8_t modifiers = ModifierNone) { KeyAt(platform.now, key, modifiers); }
   // Screen position of a client pixel.
   ScreenPoint Screen(int32_t x, int32_t y) const {
     return {platform.position.X + x, platform.position.Y + y};
