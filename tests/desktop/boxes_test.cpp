@@ -99,5 +99,34 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   EXPECT_EQ(*status, 1) << "the run ended on an error";
 }
 
+TEST_F(BoxTest, DamagedSceneDataIsShownOnceAndEndsWithStatus1) {
+  StartPlayer(WriteDamagedPage);
+  const std::string box = WaitForBox();
+  ASSERT_FALSE(box.empty()) << "the reader is told why the page stopped\n" << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("block 0, offset"), std::string::npos) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("the scene stops here"), std::string::npos) << PlayerErrors();
+  KeepScreenshot(session, "scene-stop-box.png");
+  session.Run("xdotool windowactivate --sync " + box + " key Return");
+  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
+  Sleep(500);
+  EXPECT_TRUE(WaitForBox(0).empty()) << "once";
+  PointerTo(Left + 630, Top + 7);
+  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, 5000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(BoxTest, AFolderThatDoesNotExistIsNamedWithStatus2) {
+  LaunchPlayer(gameDir + "/nowhere");
+  const std::optional<int> status = WaitForExit(player, 5000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 2);
+  EXPECT_NE(PlayerErrors().find("'" + gameDir + "/nowhere' is not a folder that can be opened"),
+            std::string::npos)
+      << PlayerErrors();
+  EXPECT_TRUE(WaitForBox(0).empty());
+}
+
 }  // namespace
 }  // namespace washi::desktop

@@ -1,5 +1,6 @@
 #include "tests/desktop/player_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,96 @@ void WriteFailingTurn(const std::string& gameDir) {
   WriteBlock0(gameDir, w.Finish());
 }
 
+void WriteTwoPages(const std::string& gameDir) {
+  BlockWriter w;
+  const auto small = w.Glyph(SolidGlyph(20, 16, 16));
+  const auto large = w.Glyph(SolidGlyph(34, 30, 30));
+  for (int i = 0; i < 8; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  for (int i = 0; i < 4; ++i) w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteTwoChoices(const std::string& gameDir) {
+  BlockWriter w;
+  const auto start = w.NewLabel();
+  const auto one = w.NewLabel();
+  const auto six = w.NewLabel();
+  w.Jump(start);
+  const auto small = w.Glyph(SolidGlyph(20, 16, 16));
+  const auto large = w.Glyph(SolidGlyph(34, 30, 30));
+  w.Bind(start);
+  w.Choice(one);
+  for (int i = 0; i < 3; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Choice(six);
+  for (int i = 0; i < 3; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Bind(one);
+  w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  w.Bind(six);
+  for (int i = 0; i < 6; ++i) w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteSavingPage(const std::string& gameDir) {
+  BlockWriter w;
+  const auto glyph = w.Glyph(SolidGlyph(20, 16, 16));
+  for (int i = 0; i < 4; ++i) w.GlyphRef(glyph);
+  w.Op(OpAlignLeft);
+  w.Op(OpSaveMemos);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteDamagedPage(const std::string& gameDir) {
+  BlockWriter w;
+  const auto target = w.NewLabel();
+  const auto glyph = w.Glyph(SolidGlyph(20, 16, 16));
+  for (int i = 0; i < 4; ++i) w.GlyphRef(glyph);
+  w.Op(OpAlignLeft);
+  // The label table has nine places.
+  for (int i = 0; i < 10; ++i) w.Choice(target);
+  w.Bind(target);
+  w.Op(OpStop);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top) {
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 16; y < 368; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      // The dog-ear shows the desktop, not the page.
+      if (y >= 32 && y < 64 && x >= 592 && x < 624) continue;
+      pixels.insert(pixels.end(), shot.At(left + x, top + y), shot.At(left + x, top + y) + 3);
+    }
+  return pixels;
+}
+
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top) {
+  int32_t ink = 0;
+  for (int32_t y = top + 16; y < top + 368; ++y)
+    for (int32_t x = left; x < left + 640; ++x) {
+      // The paper's own folded corner is dark at its edge.
+      if (x >= left + 560 && y < top + 80) continue;
+      const uint8_t* pixel = shot.At(x, y);
+      ink += pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
+    }
+  return ink;
+}
+
 void PlayerTest::SetUp() {
   std::string whyNot;
   switch (session.Start(whyNot)) {
@@ -78,10 +169,19 @@ void PlayerTest::SetUp() {
   std::filesystem::create_directories(gameDir);
 }
 
-void PlayerTest::LaunchPlayer(const std::string& dir, std::vector<std::string> extra) {
-  std::vector<std::string> argv = {WASHI_EXECUTABLE, "play", dir, "--save-dir", session.Folder()};
+void PlayerTest::LaunchPlayer(const std::string& dir, std::vector<std::string> extra,
+                              const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {WASHI_EXECUTABLE, "play", dir};
+  const bool ownSaveFolder =
+      std::find(extra.begin(), extra.end(), "--save-dir") != extra.end() ||
+      std::any_of(environment.begin(), environment.end(),
+                  [](const std::string& entry) { return entry.starts_with("XDG_DATA_HOME="); });
+  if (!ownSaveFolder) {
+    argv.push_back("--save-dir");
+    argv.push_back(session.Folder());
+  }
   argv.insert(argv.end(), extra.begin(), extra.end());
-  player = session.Spawn(argv, errFile);
+  player = session.Spawn(argv, errFile, true, environment);
   ASSERT_GT(player, 0);
 }
 
@@ -111,6 +211,18 @@ std::string PlayerTest::WaitForBox(int ms) {
     if (waited >= ms) return {};
     Sleep(50);
   }
+}
+
+Screenshot PlayerTest::WaitForSettledPage(int32_t left, int32_t top, int ms) {
+  Screenshot shot = session.Shoot();
+  for (int waited = 0; waited < ms; waited += 250) {
+    Sleep(250);
+    Screenshot next = session.Shoot();
+    const bool settled = PagePixels(next, left, top) == PagePixels(shot, left, top);
+    shot = std::move(next);
+    if (settled) break;
+  }
+  return shot;
 }
 
 std::string PlayerTest::PlayerErrors() const {

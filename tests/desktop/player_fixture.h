@@ -17,6 +17,17 @@ void WriteStillPage(const std::string& gameDir);      // a page of text waiting 
 void WriteChangingPage(const std::string& gameDir);   // two pages taking turns every quarter second
 void WriteInvalidOpcode(const std::string& gameDir);  // text, then opcode 1
 void WriteFailingTurn(const std::string& gameDir);    // the first run changes to a block that is missing
+void WriteTwoPages(const std::string& gameDir);       // eight small glyphs, a click, four large ones
+void WriteTwoChoices(const std::string& gameDir);     // two choices leading to one and to six large glyphs
+void WriteSavingPage(const std::string& gameDir);     // saves the memo store, then waits for a click
+void WriteDamagedPage(const std::string& gameDir);    // text, then a tenth label: the scene stops
+
+// The page of the window at (left, top) on the screen (window rows 16-367),
+// less the dog-ear, which shows the desktop.
+std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top);
+// Dark pixels of the page on the screen, less its folded corner: how much
+// ink the text shows.
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top);
 
 class PlayerTest : public ::testing::Test {
  protected:
@@ -27,12 +38,18 @@ class PlayerTest : public ::testing::Test {
   void StartPlayer(void (*write)(const std::string&), const std::string& rootColour = "#3366cc",
                    std::vector<std::string> extra = {});
   // Starts the player on an existing folder without waiting for a window.
-  void LaunchPlayer(const std::string& gameDir, std::vector<std::string> extra = {});
+  // The memo store goes to the session's folder unless `extra` names one, or
+  // `environment` gives XDG_DATA_HOME.
+  void LaunchPlayer(const std::string& gameDir, std::vector<std::string> extra = {},
+                    const std::vector<std::string>& environment = {});
   // Waits for the player's window of the given size; its id.
   std::string WaitForWindow(int32_t width, int32_t height, int ms = 8000);
   // Waits until the player's other window (a message box) shows; its id.
   std::string WaitForBox(int ms = 8000);
   std::string PlayerErrors() const;
+  // Waits until the page of the window at (left, top) stops changing (its
+  // fades are over); the screen then.
+  Screenshot WaitForSettledPage(int32_t left = 223, int32_t top = 65, int ms = 5000);
   // Waits until the paper window stands at (x, y); where it stands then.
   Geometry WaitForPosition(int32_t x, int32_t y, int ms = 3000);
   // Waits until `id` is the active window; whether it became so.

@@ -1,0 +1,49 @@
+// The keyboard on a real X server: Space goes on, a digit picks its choice,
+// Ctrl+Q quits.
+
+#include <gtest/gtest.h>
+
+#include "tests/desktop/player_fixture.h"
+
+namespace washi::desktop {
+namespace {
+
+constexpr int32_t Left = 223;
+constexpr int32_t Top = 65;
+
+using KeyboardTest = PlayerTest;
+
+// Keys go to the window with the keyboard: the paper window, made active.
+void Type(DesktopSession& session, const std::string& window, const std::string& key) {
+  session.Run("xdotool windowactivate --sync " + window + " key " + key);
+}
+
+TEST_F(KeyboardTest, SpaceGoesOnToTheNextPage) {
+  StartPlayer(WriteTwoPages);
+  const int32_t first = InkOnPage(WaitForSettledPage(), Left, Top);
+  EXPECT_EQ(first, 8 * 16 * 16) << "eight small glyphs";
+  Type(session, window, "space");
+  const int32_t second = InkOnPage(WaitForSettledPage(), Left, Top);
+  EXPECT_EQ(second, 4 * 30 * 30) << "four large glyphs: the page went on\n" << PlayerErrors();
+}
+
+TEST_F(KeyboardTest, ADigitPicksThatChoice) {
+  struct Case {
+    const char* key;
+    int32_t glyphs;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"2", 6}}) {
+    StartPlayer(WriteTwoChoices);
+    WaitForSettledPage();
+    Type(session, window, c.key);
+    EXPECT_EQ(InkOnPage(WaitForSettledPage(), Left, Top), c.glyphs * 30 * 30) << c.key << "\n"
+                                                                              << PlayerErrors();
+    Type(session, window, "ctrl+q");
+    const std::optional<int> status = WaitForExit(player, 5000);
+    ASSERT_TRUE(status) << "Ctrl+Q did not quit";
+    EXPECT_EQ(*status, 0) << "Ctrl+Q quits as the close spot does";
+  }
+}
+
+}  // namespace
+}  // namespace washi::desktop
