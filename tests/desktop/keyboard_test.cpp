@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {
@@ -43,6 +45,21 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
     ASSERT_TRUE(status) << "Ctrl+Q did not quit";
     EXPECT_EQ(*status, 0) << "Ctrl+Q quits as the close spot does";
   }
+}
+
+TEST_F(KeyboardTest, F1OpensTheHelpCardInTheMessageBoxesWindow) {
+  StartPlayer(WriteTwoPages);
+  WaitForSettledPage();
+  Type(session, window, "F1");
+  const std::string card = WaitForBox();
+  ASSERT_FALSE(card.empty()) << PlayerErrors();
+  EXPECT_TRUE(WaitForActive(card)) << "the card takes the focus, as a message box does";
+  session.Run("import -window root " + std::filesystem::current_path().string() + "/help-card.png");
+  session.Run("xdotool windowactivate --sync " + card + " key Return");
+  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
+  EXPECT_TRUE(WaitForBox(0).empty()) << "Return closes the card";
+  Type(session, window, "space");
+  EXPECT_EQ(InkOnPage(WaitForSettledPage(), Left, Top), 4 * 30 * 30) << "the scene goes on after the card";
 }
 
 }  // namespace
