@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/host.h"
+#include "format/limits.h"
+#include "format/page.h"
 #include "renderer/renderer.h"
 #include "renderer/scene_memory.h"
 
@@ -38,9 +40,6 @@ enum LayoutKind : uint8_t {
 
 enum class MemoPage { A, B };
 
-inline constexpr int LayoutCapacity = 256;
-inline constexpr int LabelCount = 10;
-inline constexpr int RubyCapacity = 32;
 // Hit point given to items whose line is not laid out yet: no clamped pointer
 // comes within the hit distance of it.
 inline constexpr uint16_t UnplacedHit = 0xFFFF;
@@ -48,10 +47,6 @@ inline constexpr uint16_t UnplacedHit = 0xFFFF;
 // A glyph is under the pointer when its Manhattan distance to the pointer is
 // below this.
 inline constexpr uint32_t HitDistance = 24;
-// Groups with a meaning of their own on memo pages: delete the last memo,
-// then pages A (13, 15) and B (14, 16); from 17 on each glyph can be stored.
-inline constexpr uint8_t MemoDeleteGroup = 12;
-inline constexpr uint8_t FirstMemoStoreGroup = 17;
 
 // A page is laid out in one run, and no instruction branches, so a run that
 // goes on this long, or enters blocks this often, is looping without a stop.
@@ -60,12 +55,7 @@ inline constexpr uint8_t FirstMemoStoreGroup = 17;
 inline constexpr uint32_t RunStepLimit = 1u << 22;
 inline constexpr uint32_t RunBlockLoadLimit = 256;
 
-// Text lines and pages.
-inline constexpr int32_t StartLineLeft = 144;
-inline constexpr int32_t StartTopY = 106;
-inline constexpr int32_t StartLineLimit = 448;
 inline constexpr uint8_t StartLayerAlphaLimit = 64;
-inline constexpr uint32_t GlyphHeaderBytes = 6;  // opcode, break flags, advance, bytes a row, rows, offset
 
 struct LayoutItem {
   Position Glyph = NoPosition;
@@ -111,10 +101,12 @@ struct Engine {
   uint16_t LoadedBlock = 0;  // the block now in the buffer, for diagnostics
   uint8_t LayerAlphaLimit = 0;
   int32_t NextFade = 0;
+  static_assert(LabelCount == 10, "every entry of LabelTable starts unset");
   Position LabelTable[LabelCount] = {NoPosition, NoPosition, NoPosition, NoPosition, NoPosition,
                                      NoPosition, NoPosition, NoPosition, NoPosition, NoPosition};
 
   // Line layout.
+  static_assert(LayoutCapacity == 256, "the layout indexes LayoutList with bytes that wrap");
   LayoutItem LayoutList[LayoutCapacity] = {};
   int32_t ItemCount = 0;  // kept 0..255
   uint8_t PendingCount = 0;
@@ -160,6 +152,33 @@ void RunScript(Engine& engine);
 // One layout pass: places the pending line when it is due.
 void FlowLine(Engine& engine);
 void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t tick);
+// The group StepFrame would highlight with the pointer at (x, y): that of the
+// nearest glyph within reach of the clamped position, or 0.
+uint8_t HoverGroupAt(const Engine& engine, int16_t x, int16_t y);
+
+// A page at rest. A settled page (its text faded in, its pictures at their
+// strength, waiting for a click) gives the same frame turn after turn; a
+// caller may leave such StepFrame calls out and account for them afterwards,
+// with the engine left exactly as the calls would have left it.
+//
+// RestSpan tells which calls after the last StepFrame would change nothing
+// but the clock and the frame counter, given that the pointer stays at
+// (x, y) and no button is pressed: the first `Turns` of them, and of those
+// only the ones whose tick lies at most `Ms` past LastTick (later on, a timed
+// page goes on by itself). {0, 0} when the very next call changes something,
+// and before the first call.
+struct RestSpan {
+  uint32_t Turns = 0;
+  uint32_t Ms = 0;
+};
+inline constexpr uint32_t RestUnbounded = 0xFFFFFFFF;
+RestSpan RestAhead(const Engine& engine, int16_t x, int16_t y);
+// Accounts for `turns` StepFrame calls that were left out within the span
+// RestAhead gave (same pointer, no button), the last of them at `tick`: the
+// clock moves to `tick` as those calls would have moved it, and the frame
+// counter by `turns`. None of the left-out calls may have had tick 0, which
+// restarts the engine's clock.
+void SkipRestingTurns(Engine& engine, uint32_t turns, uint32_t tick);
 
 // The memo operations of a click on a memo page. `glyph` names a glyph record
 // in the block buffer or a memo slot; at most one slot's worth is copied.

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "engine/opcode.h"
 #include "engine/opcodes.h"
 #include "engine/script_reader.h"
+#include "format/opcodes.h"
 
 namespace washi {
 
@@ -28,13 +28,18 @@ void StartRun(Engine& engine) {
   engine.ChoicesOpen = 0;
 }
 
+void StopOnInvalidOpcode(Engine& engine, uint8_t opcode) {
+  engine.host.ShowMessage(InvalidOpcodeText + std::to_string(opcode));
+  engine.EngineMode = ModeHalted;
+}
+
 void ExecuteSkipData(Engine& engine, ScriptReader& reader) {
   const Position lengthAt = engine.ScriptPos;
   uint32_t length = 0;
   if (!reader.Be24(length)) return;
   // The length counts its own three bytes: anything shorter would run the
   // length bytes as script or step backwards into a loop.
-  if (length < 3) {
+  if (length < OffsetBytes) {
     reader.Fail("an OpSkipData length of " + std::to_string(length) +
                 ", below the 3 bytes of the length itself");
     return;
@@ -53,9 +58,7 @@ void ExecuteSkipGlyph(Engine& engine, ScriptReader& reader) {
   engine.ScriptPos += uint32_t{bytesPerRow} * rows;
 }
 
-void ExecuteLabel(Engine& engine, ScriptReader& reader) {
-  Position target = NoPosition;
-  if (!reader.Offset(target)) return;
+void ExecuteLabel(Engine& engine, ScriptReader& reader, Position target) {
   if (engine.CurrentGroup < 0 || engine.CurrentGroup >= LabelCount - 1) {
     reader.Fail("a label at index " + std::to_string(int64_t{engine.CurrentGroup} + 1) +
                 ", past the label table's last index " + std::to_string(LabelCount - 1));
@@ -66,19 +69,7 @@ void ExecuteLabel(Engine& engine, ScriptReader& reader) {
   engine.ChoicesOpen = -1;
 }
 
-template <typename Register>
-void ReadInto(ScriptReader& reader, Register& target) {
-  uint8_t value = 0;
-  if (reader.Byte(value)) target = value;
-}
-
-void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
-  if (opcode >= FirstGlyphRefByte) {
-    ExecuteGlyphRef(engine, reader, opcode);
-    return;
-  }
-  Position position = NoPosition;
-  uint8_t track = 0;
+void ExecuteBare(Engine& engine, Opcode opcode) {
   switch (opcode) {
     case OpHalt:
       engine.EngineMode = ModeHalted;
@@ -95,59 +86,14 @@ void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
     case OpAlignRight:
       engine.AlignMode = AlignRight;
       return;
-    case OpSkipData:
-      ExecuteSkipData(engine, reader);
-      return;
-    case OpSkipGlyph:
-      ExecuteSkipGlyph(engine, reader);
-      return;
-    case OpPicture:
-      ExecutePicture(engine, reader);
-      return;
-    case OpLayerLimit:
-      ReadInto(reader, engine.LayerAlphaLimit);
-      return;
     case OpSpace:
       ExecuteSpace(engine);
       return;
     case OpStop:
       engine.StopRun = -1;
       return;
-    case OpWait: {
-      uint16_t milliseconds = 0;
-      if (reader.Be16(milliseconds)) engine.WaitTime = milliseconds;
-      return;
-    }
-    case OpLabel:
-      ExecuteLabel(engine, reader);
-      return;
-    case OpJump:
-      if (reader.Offset(position)) engine.ScriptPos = position;
-      return;
-    case OpSetGroup:
-      ReadInto(reader, engine.CurrentGroup);
-      return;
-    case OpPlayTrack:
-      if (!reader.Byte(track)) return;
-      engine.host.PlayTrack(track);
-      engine.ElapsedMs = 0;
-      return;
     case OpResetTimer:
       engine.ElapsedMs = 0;
-      return;
-    case OpLoopTrack:
-      if (!reader.Byte(track)) return;
-      engine.host.LoopTrack(track);
-      engine.ElapsedMs = 0;
-      return;
-    case OpClickTarget:
-      if (reader.Offset(position)) engine.ClickTarget = position;
-      return;
-    case OpRubyBase:
-      ExecuteRubyBase(engine, reader);
-      return;
-    case OpRubyText:
-      ExecuteRubyText(engine, reader);
       return;
     case OpNop:
       return;
@@ -163,9 +109,6 @@ void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
     case OpModeNormal:
       engine.EngineMode = ModeNormal;
       return;
-    case OpChangeBlock:
-      ExecuteChangeBlock(engine, reader);
-      return;
     case OpResumeBlock:
       ExecuteResumeBlock(engine);
       return;
@@ -179,8 +122,110 @@ void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
       ExecuteMemoPage(engine, MemoPage::B);
       return;
     default:
-      engine.host.ShowMessage(InvalidOpcodeText + std::to_string(opcode));
-      engine.EngineMode = ModeHalted;
+      StopOnInvalidOpcode(engine, opcode);
+      return;
+  }
+}
+
+void ExecuteWithByte(Engine& engine, Opcode opcode, uint8_t value) {
+  switch (opcode) {
+    case OpLayerLimit:
+      engine.LayerAlphaLimit = value;
+      return;
+    case OpSetGroup:
+      engine.CurrentGroup = value;
+      return;
+    case OpPlayTrack:
+      engine.host.PlayTrack(value);
+      engine.ElapsedMs = 0;
+      return;
+    case OpLoopTrack:
+      engine.host.LoopTrack(value);
+      engine.ElapsedMs = 0;
+      return;
+    case OpChangeBlock:
+      ExecuteChangeBlock(engine, value);
+      return;
+    default:
+      StopOnInvalidOpcode(engine, opcode);
+      return;
+  }
+}
+
+void ExecuteWithOffset(Engine& engine, ScriptReader& reader, Opcode opcode, Position target) {
+  switch (opcode) {
+    case OpLabel:
+      ExecuteLabel(engine, reader, target);
+      return;
+    case OpJump:
+      engine.ScriptPos = target;
+      return;
+    case OpClickTarget:
+      engine.ClickTarget = target;
+      return;
+    default:
+      StopOnInvalidOpcode(engine, opcode);
+      return;
+  }
+}
+
+// The shapes that one opcode alone takes lead straight to it.
+static_assert(OpcodeCount(OperandShape::Be16) == 1 && OperandsOf(OpWait) == OperandShape::Be16);
+static_assert(OpcodeCount(OperandShape::Picture) == 1 && OperandsOf(OpPicture) == OperandShape::Picture);
+static_assert(OpcodeCount(OperandShape::SkipData) == 1 && OperandsOf(OpSkipData) == OperandShape::SkipData);
+static_assert(OpcodeCount(OperandShape::GlyphRecord) == 1 &&
+              OperandsOf(OpSkipGlyph) == OperandShape::GlyphRecord);
+static_assert(OpcodeCount(OperandShape::GlyphList) == 2 &&
+              OperandsOf(OpRubyBase) == OperandShape::GlyphList &&
+              OperandsOf(OpRubyText) == OperandShape::GlyphList);
+
+// Operands of the plain shapes are read here, as the format's table gives
+// them, and a read that fails leaves the instruction without effect; the
+// other shapes read their own as they go.
+void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
+  if (opcode >= FirstGlyphRefByte) {
+    ExecuteGlyphRef(engine, reader, opcode);
+    return;
+  }
+  const OpcodeInfo* info = FindOpcode(opcode);
+  if (info == nullptr) {
+    StopOnInvalidOpcode(engine, opcode);
+    return;
+  }
+  switch (info->Operands) {
+    case OperandShape::None:
+      ExecuteBare(engine, info->Value);
+      return;
+    case OperandShape::Byte: {
+      uint8_t value = 0;
+      if (reader.Byte(value)) ExecuteWithByte(engine, info->Value, value);
+      return;
+    }
+    case OperandShape::Be16: {
+      uint16_t milliseconds = 0;
+      if (reader.Be16(milliseconds)) engine.WaitTime = milliseconds;
+      return;
+    }
+    case OperandShape::Offset: {
+      Position target = NoPosition;
+      if (reader.Offset(target)) ExecuteWithOffset(engine, reader, info->Value, target);
+      return;
+    }
+    case OperandShape::Picture:
+      ExecutePicture(engine, reader);
+      return;
+    case OperandShape::GlyphList:
+      if (info->Value == OpRubyBase) {
+        ExecuteRubyBase(engine, reader);
+      } else {
+        ExecuteRubyText(engine, reader);
+      }
+      return;
+    case OperandShape::SkipData:
+      ExecuteSkipData(engine, reader);
+      return;
+    case OperandShape::GlyphRecord:
+      ExecuteSkipGlyph(engine, reader);
       return;
   }
 }

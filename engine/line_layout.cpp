@@ -55,7 +55,7 @@ bool PlaceRubyGroup(Engine& engine) {
 
 void FlowLine(Engine& engine) {
   const bool flowing = engine.AlignMode == AlignFlow;
-  if (flowing && engine.LineWidth + 32 <= engine.LineLimit) return;
+  if (flowing && engine.LineWidth + LineDueMargin <= engine.LineLimit) return;
 
   if (engine.PendingCount == 0) {
     engine.PenY += 8;
@@ -68,7 +68,7 @@ void FlowLine(Engine& engine) {
   if (flowing) {
     const LayoutItem& before = ItemAt(engine, engine.ItemCount - 2);
     const LayoutItem& last = ItemAt(engine, engine.ItemCount - 1);
-    if ((before.BreakFlags & 2) != 0 || (last.BreakFlags & 1) != 0) carry = 1;
+    if ((before.BreakFlags & MayNotEndLine) != 0 || (last.BreakFlags & MayNotStartLine) != 0) carry = 1;
   }
   int32_t count = flowing ? engine.PendingCount - 1 - carry : engine.PendingCount;
   // With a single pending item, the item before it belongs to a line already
@@ -122,7 +122,7 @@ void FlowLine(Engine& engine) {
     }
   }
 
-  engine.PenY += engine.LineHeight + 10;
+  engine.PenY += engine.LineHeight + LineGap;
   // Each line of a normal page starts its fade-in four frames after the one above.
   if (engine.EngineMode == ModeNormal) engine.NextFade -= 4;
 

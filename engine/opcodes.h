@@ -20,7 +20,7 @@ void ExecuteMemoPage(Engine& engine, MemoPage page);
 
 // Scene: pictures and blocks (opcodes_scene.cpp).
 void ExecutePicture(Engine& engine, ScriptReader& reader);
-void ExecuteChangeBlock(Engine& engine, ScriptReader& reader);
+void ExecuteChangeBlock(Engine& engine, uint8_t block);
 void ExecuteResumeBlock(Engine& engine);
 
 }  // namespace washi

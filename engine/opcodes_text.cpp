@@ -2,7 +2,6 @@
 #include <string>
 
 #include "engine/glyph_record.h"
-#include "engine/opcode.h"
 #include "engine/opcodes.h"
 
 namespace washi {
@@ -16,7 +15,7 @@ uint8_t Group(const Engine& engine) {
 // From group 17 on every glyph gets a group of its own, so that each one can
 // be picked into the memo store separately.
 void BumpGroup(Engine& engine) {
-  if (engine.CurrentGroup >= 17) engine.CurrentGroup += 1;
+  if (engine.CurrentGroup >= FirstMemoStoreGroup) engine.CurrentGroup += 1;
 }
 
 void MakeItem(Engine& engine, Position glyph, uint8_t kind, uint8_t breakFlags, uint8_t units, uint16_t width,
@@ -70,7 +69,7 @@ void ExecuteGlyphRef(Engine& engine, ScriptReader& reader, uint8_t first) {
 }
 
 void ExecuteSpace(Engine& engine) {
-  MakeItem(engine, NoPosition, KindSpace, 0, 1, 4, 0);
+  MakeItem(engine, NoPosition, KindSpace, 0, 1, SpaceWidth, 0);
 }
 
 void ExecuteRubyBase(Engine& engine, ScriptReader& reader) {
@@ -94,9 +93,10 @@ void ExecuteRubyText(Engine& engine, ScriptReader& reader) {
 }
 
 void ExecuteMemoPage(Engine& engine, MemoPage page) {
-  const uint32_t firstSlot = page == MemoPage::A ? 0 : 4;
+  const uint32_t firstSlot = page == MemoPage::A ? 0 : MemoSlotsPerPage;
   // A page has four slots whatever its count says.
-  const uint32_t count = std::min(page == MemoPage::A ? engine.MemoCountA : engine.MemoCountB, 4u);
+  const uint32_t count =
+      std::min(page == MemoPage::A ? engine.MemoCountA : engine.MemoCountB, MemoSlotsPerPage);
   for (uint32_t i = 0; i < count; ++i) {
     const Position glyph = MemoSlotPosition(firstSlot + i);
     const uint8_t* record = GlyphHeader(engine.Memory, glyph);
@@ -105,7 +105,8 @@ void ExecuteMemoPage(Engine& engine, MemoPage page) {
     MakeItem(engine, glyph, KindGlyph, record[GlyphBreakFlagsByte], 1, advance, Group(engine));
     engine.LineWidth += advance + 2;
   }
-  const bool markerHere = page == MemoPage::A ? engine.MemoIndex < 4 : engine.MemoIndex >= 4;
+  const bool markerHere =
+      page == MemoPage::A ? engine.MemoIndex < MemoSlotsPerPage : engine.MemoIndex >= MemoSlotsPerPage;
   if (markerHere) MakeItem(engine, NoPosition, KindMemoMarker, 0, 1, 0, 0);
 }
 

@@ -10,7 +10,7 @@ constexpr int16_t PageRight = PageWidth - 1;
 constexpr int16_t PageBottom = PageHeight - 1;
 
 bool IsLabelGroup(uint8_t group) {
-  return group >= 1 && group <= 9;
+  return group >= FirstLabelGroup && group <= LastLabelGroup;
 }
 
 // Whether a click that selects `group` does anything, by the frame step's

@@ -1,6 +1,8 @@
 #include "engine/script_reader.h"
 
 #include "engine/glyph_record.h"
+#include "format/byte_order.h"
+#include "format/opcodes.h"
 
 namespace washi {
 
@@ -25,32 +27,29 @@ bool ScriptReader::Peek(uint8_t& value) {
   return true;
 }
 
-bool ScriptReader::Byte(uint8_t& value) {
-  const uint8_t* bytes = Take(1, true);
+template <typename Value, typename Read>
+bool ScriptReader::Field(uint32_t length, Read read, Value& value) {
+  const uint8_t* bytes = Take(length, true);
   if (bytes == nullptr) return false;
-  value = bytes[0];
+  value = read(bytes);
   return true;
+}
+
+bool ScriptReader::Byte(uint8_t& value) {
+  return Field(
+      1, [](const uint8_t* bytes) { return bytes[0]; }, value);
 }
 
 bool ScriptReader::Be16(uint16_t& value) {
-  const uint8_t* bytes = Take(2, true);
-  if (bytes == nullptr) return false;
-  value = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-  return true;
+  return Field(2, ReadBe16, value);
 }
 
 bool ScriptReader::Le16(uint16_t& value) {
-  const uint8_t* bytes = Take(2, true);
-  if (bytes == nullptr) return false;
-  value = static_cast<uint16_t>(bytes[1] << 8 | bytes[0]);
-  return true;
+  return Field(2, ReadLe16, value);
 }
 
 bool ScriptReader::Be24(uint32_t& value) {
-  const uint8_t* bytes = Take(3, true);
-  if (bytes == nullptr) return false;
-  value = uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2];
-  return true;
+  return Field(3, ReadBe24, value);
 }
 
 bool ScriptReader::Offset(Position& position) {
@@ -66,9 +65,10 @@ bool ScriptReader::Offset(Position& position) {
 }
 
 bool ScriptReader::GlyphRefAfter(uint8_t first, Position& glyph) {
-  const uint8_t* rest = Take(2, true);
+  const uint8_t* rest = Take(GlyphRefBytes - 1, true);
   if (rest == nullptr) return false;
-  const uint32_t offset = uint32_t{first & 0x7Fu} << 16 | uint32_t{rest[0]} << 8 | rest[1];
+  const uint8_t glyphRef[GlyphRefBytes] = {first, rest[0], rest[1]};
+  const uint32_t offset = ReadGlyphRef(glyphRef);
   if (offset >= BlockBufferSize || !GlyphRecordFits(engine_.Memory, BlockBase + offset)) {
     return Fail("the glyph record at offset " + std::to_string(offset) + " reaches past the block buffer");
   }
@@ -79,7 +79,7 @@ bool ScriptReader::GlyphRefAfter(uint8_t first, Position& glyph) {
 bool ScriptReader::NextIsGlyphRef(bool& isGlyphRef) {
   uint8_t next = 0;
   if (!Peek(next)) return false;
-  isGlyphRef = next >= 128;
+  isGlyphRef = next >= FirstGlyphRefByte;
   return true;
 }
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/save_file_format.h"
 #include "files/save_file.h"
+#include "format/save_file_image.h"
 #include "fuzz/frame_driver.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/seed_scenes.h"
@@ -31,10 +31,16 @@ using washi::MemoSlotSize;
 using washi::MemoStoreSize;
 
 // A private directory standing for TempDir, removed when the process ends.
+// Every input is written there, so it lies in memory where the system has a
+// folder for that.
 struct ScratchDirectory {
   std::string path;
   ScratchDirectory() {
-    std::string name = (std::filesystem::temp_directory_path() / "washi-save-fuzz-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    std::string name = (parent / "washi-save-fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) std::abort();
     path = name + "/";
   }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 #include "testing/memory_host.h"
 #include "tools/blockwriter/block_writer.h"
 

@@ -1,15 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/byte_order.h"
 #include "renderer/renderer.h"
 
 namespace washi {
 
 namespace {
-
-uint16_t ReadLe16(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
 
 uint8_t* RowStart(const Renderer& renderer, int y) {
   return renderer.Row0 + static_cast<std::ptrdiff_t>(y) * renderer.Stride * 3;
@@ -23,13 +20,13 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   const uint8_t* header = SceneBytes(*renderer.Memory, record, PictureHeaderBytes);
   if (header == nullptr) return;
   PictureSlot& target = renderer.Slots[slot];
-  target.Width = static_cast<int16_t>(ReadLe16(header));
-  target.Height = static_cast<int16_t>(ReadLe16(header + 2));
-  for (int i = 0; i < 64; ++i) {
-    const uint16_t word = ReadLe16(header + 4 + 2 * i);
-    target.Palette[i][0] = static_cast<uint8_t>(((word >> 10) & 31) * 8);
-    target.Palette[i][1] = static_cast<uint8_t>(((word >> 5) & 31) * 8);
-    target.Palette[i][2] = static_cast<uint8_t>((word & 31) * 8);
+  target.Width = static_cast<int16_t>(ReadLe16(header + PictureWidthField));
+  target.Height = static_cast<int16_t>(ReadLe16(header + PictureHeightField));
+  for (int i = 0; i < PictureColourCount; ++i) {
+    const uint16_t word = ReadLe16(header + PicturePaletteField + 2 * i);
+    target.Palette[i][0] = PaletteInk(word, PaletteBlueShift);
+    target.Palette[i][1] = PaletteInk(word, PaletteGreenShift);
+    target.Palette[i][2] = PaletteInk(word, PaletteRedShift);
   }
   // Near the end of the buffer only what is left is copied; the rest of the
   // slot keeps the codes of the picture that was there before.
@@ -39,7 +36,7 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   if (codes != nullptr) std::memcpy(target.Runs, codes + PictureHeaderBytes, count);
 }
 
-void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
+void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
   if (slot >= PictureSlotCount || renderer.Row0 == nullptr) return;
   const PictureSlot& picture = renderer.Slots[slot];
   const int width = picture.Width;
@@ -47,8 +44,8 @@ void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8
   if (width <= 0 || rows <= 0) return;
 
   // The strength is the same for every pixel, so scale the palette once.
-  uint8_t ink[64][3];
-  for (int k = 0; k < 64; ++k) {
+  uint8_t ink[PictureColourCount][3];
+  for (int k = 0; k < PictureColourCount; ++k) {
     for (int c = 0; c < 3; ++c) ink[k][c] = static_cast<uint8_t>(picture.Palette[k][c] * alpha / 256);
   }
   // Columns right of the page are decoded (a run may carry on into the next

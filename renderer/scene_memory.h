@@ -3,12 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace washi {
+#include "format/limits.h"
 
-inline constexpr uint32_t BlockBufferSize = 1310720;  // 0x140000
-inline constexpr uint32_t MemoSlotSize = 512;
-inline constexpr uint32_t MemoSlotCount = 8;
-inline constexpr uint32_t MemoStoreSize = 4608;  // eight slots and the spare block
+namespace washi {
 
 // A place in scene memory, as one integer. Places in the block buffer are
 // their offsets from BlockBase (the buffer's first byte); places in the memo

@@ -2,37 +2,27 @@
 // whoever changes the artwork can look at it:
 //   washi_artwork_preview OUT_DIR
 
-#include <png.h>
-
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/file_error.h"
+#include "png/png_file.h"
 #include "shell/artwork.h"
 
 namespace {
 
-// Writes 8-bit RGBA rows.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+// Writes 8-bit RGBA rows; false when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, std::vector<uint8_t> rgba) {
+  try {
+    washi::png::WritePng(path, washi::png::Image{static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                                 washi::png::PixelFormat::Rgba, std::move(rgba)});
+    return true;
+  } catch (const washi::FileError& error) {
+    std::fprintf(stderr, "washi_artwork_preview: %s\n", error.what());
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
 }
 
 bool WriteBitmap(const std::string& path, const washi::IndexedBitmap& bitmap) {

@@ -13,7 +13,7 @@ namespace washi {
 namespace {
 
 bool IsChoice(const PageTarget& item) {
-  return item.Group >= 1 && item.Group <= 9;
+  return item.Group >= FirstLabelGroup && item.Group <= LastLabelGroup;
 }
 
 }  // namespace

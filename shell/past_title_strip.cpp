@@ -54,7 +54,7 @@ constexpr Letter Letters[] = {
     {'t', 4, {"....", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", "..##"}},
     {'u', 5, {".....", ".....", ".....", "#...#", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
 };
-constexpr int32_t SpaceWidth = 3;
+constexpr int32_t WordGap = 3;
 
 const Letter* Find(char character) {
   for (const Letter& letter : Letters)
@@ -82,7 +82,7 @@ void DrawPastTitleStrip(const IndexedBitmap& image3, int32_t pagesBack, std::vec
   for (const char character : text) {
     const Letter* letter = Find(character);
     if (letter == nullptr) {
-      left += SpaceWidth;
+      left += WordGap;
       continue;
     }
     for (int32_t row = 0; row < 11; ++row)

@@ -1,14 +1,14 @@
 #include "shell/play_options.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "cli/command_error.h"
+#include "cli/command_line.h"
 #include "files/file_access.h"
-#include "shell/save_folder.h"
+#include "files/save_folder.h"
 
 namespace washi {
 
@@ -30,15 +30,7 @@ std::string ExecutableDirectory() {
   return files::WithTrailingSeparator(executable.parent_path().string());
 }
 
-uint32_t ParseTurnsPerSecond(std::string_view text) {
-  uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value > MaxTurnsPerSecond) {
-    throw cli::UsageError("--fps wants a whole number from 0 to " + std::to_string(MaxTurnsPerSecond) +
-                          ", not '" + std::string(text) + "'");
-  }
-  return value;
-}
+constexpr cli::OptionRule kOptions[] = {{"--save-dir", "DIR"}, {"--fps", "N"}};
 
 }  // namespace
 
@@ -59,39 +51,26 @@ const char* PlayUsageText() {
 }
 
 PlayOptions ParsePlayOptions(std::span<char*> args) {
+  const cli::CommandLine line = cli::ParseCommandLine(args, {"GAME_DIR", false, kOptions});
   PlayOptions options;
-  std::string gameDir;
-  std::string saveDir;
-  bool haveGameDir = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= args.size()) throw cli::UsageError(std::string(name) + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-    } else if (arg == "--save-dir") {
-      saveDir = value("--save-dir");
-    } else if (arg == "--fps") {
-      options.TurnsPerSecond = ParseTurnsPerSecond(value("--fps"));
-    } else if (arg.starts_with("-") && arg != "-") {
-      throw cli::UsageError("unknown option '" + std::string(arg) + "'");
-    } else if (haveGameDir) {
-      throw cli::UsageError("one game folder only, not also '" + std::string(arg) + "'");
-    } else {
-      gameDir = arg;
-      haveGameDir = true;
-    }
-  }
+  options.Help = line.help;
   if (options.Help) return options;
-  options.GameDir = haveGameDir ? ExistingDirectory(gameDir, "game folder") : ExecutableDirectory();
-  if (saveDir.empty()) {
-    options.TempDir = GameSaveDir(options.GameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    options.SaveDirIsDefault = true;
-  } else {
-    options.TempDir = ExistingDirectory(saveDir, "save folder");
+  if (const auto fps = line.Value("--fps"))
+    options.TurnsPerSecond = cli::WholeNumber("--fps", *fps, MaxTurnsPerSecond);
+  options.GameDir = line.operand ? ExistingDirectory(*line.operand, "game folder") : ExecutableDirectory();
+  if (const auto saveDir = line.Value("--save-dir")) {
+    options.TempDir = ExistingDirectory(*saveDir, "save folder");
+    return options;
   }
+  const std::optional<std::string> gameSaves =
+      files::GameSaveDir(options.GameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!gameSaves) {
+    throw cli::CommandError(cli::ExitStatus::Failed,
+                            "cannot tell where your home folder is (HOME is not set) to keep the memo store "
+                            "in; name a folder with --save-dir DIR");
+  }
+  options.TempDir = *gameSaves;
+  options.SaveDirIsDefault = true;
   return options;
 }
 

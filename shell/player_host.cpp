@@ -6,7 +6,7 @@
 #include "files/file_error.h"
 #include "files/game_folder.h"
 #include "files/save_file.h"
-#include "shell/save_folder.h"
+#include "files/save_folder.h"
 
 namespace washi {
 
@@ -27,7 +27,7 @@ size_t PlayerHost::ReadBlock(uint16_t number, std::span<uint8_t> destination) {
 void PlayerHost::WriteSaveFile(const uint8_t (&data)[MemoStoreSize]) {
   if (saveFolder_ == SaveFolder::MadeOnSave) {
     try {
-      MakePrivateFolders(TempDir());
+      files::MakePrivateFolders(TempDir());
     } catch (const FileError& error) {
       throw EngineError(FileWriteErrorText(files::SaveFilePath(TempDir())) + " (" + error.what() + ")");
     }

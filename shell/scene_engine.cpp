@@ -1,7 +1,5 @@
 #include "shell/scene_engine.h"
 
-#include "engine/engine.h"
-
 namespace washi {
 
 void EngineStepper::InitEngine(uint8_t* row0, int32_t direction) {
@@ -18,6 +16,14 @@ void EngineStepper::ListPageTargets(PageTargets& targets) {
 
 const uint8_t* EngineStepper::PaperGrey() {
   return engine_.Render.PaperLayer;
+}
+
+RestSpan EngineStepper::RestAhead(int16_t x, int16_t y) {
+  return washi::RestAhead(engine_, x, y);
+}
+
+void EngineStepper::SkipRestingTurns(uint32_t turns, uint32_t tick) {
+  washi::SkipRestingTurns(engine_, turns, tick);
 }
 
 }  // namespace washi

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "engine/page_targets.h"
 
 namespace washi {
-
-struct Engine;
 
 class SceneEngine {
  public:
@@ -29,6 +28,12 @@ class SceneEngine {
   // row, valid once InitEngine has run. Every frame is this paper with ink
   // and pictures on it, which is what makes kept pages small.
   virtual const uint8_t* PaperGrey() = 0;
+  // Which of the next turns would change nothing with the pointer at (x, y)
+  // and no button pressed (see washi::RestAhead). An engine that cannot tell
+  // says none, and every turn is stepped.
+  virtual RestSpan RestAhead(int16_t /*x*/, int16_t /*y*/) { return {}; }
+  // Accounts for `turns` turns left out within that span, the last at `tick`.
+  virtual void SkipRestingTurns(uint32_t /*turns*/, uint32_t /*tick*/) {}
 };
 
 // The scene engine itself.
@@ -39,6 +44,8 @@ class EngineStepper final : public SceneEngine {
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override;
   void ListPageTargets(PageTargets& targets) override;
   const uint8_t* PaperGrey() override;
+  RestSpan RestAhead(int16_t x, int16_t y) override;
+  void SkipRestingTurns(uint32_t turns, uint32_t tick) override;
 
  private:
   Engine& engine_;

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "format/page.h"
 #include "shell/platform.h"
 
 namespace washi {
 
 inline constexpr int32_t TitleStripHeight = 16;  // rows 0-15; the page starts below it
-inline constexpr int32_t PageColumns = 640;      // columns 0-639: title strip and page
-inline constexpr int32_t PageRows = 352;
+inline constexpr int32_t PageColumns = PageWidth;  // columns 0-639: title strip and page
+inline constexpr int32_t PageRows = PageHeight;
 inline constexpr int32_t PageBottom = TitleStripHeight + PageRows;  // 368: first row of the bottom strip
 inline constexpr int32_t CloseSpotAfter = 620;     // a title-strip press right of this column closes
 inline constexpr int32_t ShadowRefreshBelow = 18;  // a release above this row starts a shadow refresh

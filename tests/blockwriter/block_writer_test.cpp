@@ -11,19 +11,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Reads run codes back into colour indices, the way the renderer does.
-Bytes DecodeRuns(const Bytes& codes) {
-  Bytes indices;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != 0) {
-      indices.insert(indices.end(), (codes[i] >> 6) + 1u, static_cast<uint8_t>(codes[i] & 63));
-    } else {
-      indices.insert(indices.end(), codes.at(++i) + 1u, 0);
-    }
-  }
-  return indices;
-}
-
 TEST(BlockWriter, ResolvesLabelsBoundBeforeOrAfterTheirUse) {
   BlockWriter w;
   const auto back = w.NewLabel();
@@ -83,6 +70,22 @@ TEST(BlockWriter, RefusesWhatItCannotEncode) {
     w.Bind(label);
     return w.Finish();
   };
+  const auto byteOperandForAnOffsetOpcode = [] {
+    BlockWriter w;
+    w.OpWithByte(OpJump, 1);
+    return w.Finish();
+  };
+  const auto offsetOperandForAByteOpcode = [] {
+    BlockWriter w;
+    w.OpWithOffset(OpSetGroup, w.NewLabel());
+    return w.Finish();
+  };
+  const auto offsetFieldPastTheEnd = [] {
+    BlockWriter w;
+    w.Bytes(Bytes{1, 2, 3});
+    w.Offset24At(1, w.NewLabel());
+    return w.Finish();
+  };
   const auto inkOfTheWrongSize = [] {
     GlyphSpec glyph = SolidGlyph(4, 4, 2);
     glyph.Ink.pop_back();
@@ -92,6 +95,9 @@ TEST(BlockWriter, RefusesWhatItCannotEncode) {
   EXPECT_THROW(unboundGlyph(), BlockWriterError);
   EXPECT_THROW(glyphOutOfReach(), BlockWriterError);
   EXPECT_THROW(labelBoundTwice(), BlockWriterError);
+  EXPECT_THROW(byteOperandForAnOffsetOpcode(), BlockWriterError);
+  EXPECT_THROW(offsetOperandForAByteOpcode(), BlockWriterError);
+  EXPECT_THROW(offsetFieldPastTheEnd(), BlockWriterError);
   EXPECT_THROW(inkOfTheWrongSize(), BlockWriterError);
 }
 
@@ -115,39 +121,22 @@ TEST(BlockWriter, LaysOutPictureRecordsLittleEndian) {
   EXPECT_EQ(Bytes(record.begin() + 130, record.end()), (Bytes{0xFF, 0x7F, 0xC1, 0x00, 0x05}));
 }
 
+TEST(BlockWriter, FillsAnOffsetFieldWrittenEarlierWhenTheBlockIsFinished) {
+  BlockWriter w;
+  w.Bytes(Bytes{9, 0, 0, 0, 9});
+  const auto target = w.NewLabel();
+  w.Offset24At(1, target);
+  w.Bytes(Bytes(0x10203 - w.Offset(), OpNop));
+  w.Bind(target);
+  const Bytes block = w.Finish();
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{9, 0x01, 0x02, 0x03, 9}));
+}
+
 TEST(BlockWriter, SkipDataCountsItsOwnLengthBytesAndNamesItsData) {
   BlockWriter w;
   const auto data = w.SkipData(Bytes{7, 8});
   w.Offset24(data);
   EXPECT_EQ(w.Finish(), (Bytes{OpSkipData, 0, 0, 5, 7, 8, 0, 0, 4}));
-}
-
-TEST(EncodePictureRuns, RoundTripsColourIndices) {
-  struct Case {
-    std::string name;
-    Bytes indices;
-    Bytes codes;  // empty: only the round trip is checked
-  };
-  Bytes mixed;
-  for (int i = 0; i < 700; ++i) mixed.push_back(static_cast<uint8_t>((i / 3) % 5 == 0 ? 0 : (i / 7) % 64));
-  const Case cases[] = {
-      {"one pixel", {5}, {0x05}},
-      {"colour runs split every four pixels", Bytes(9, 1), {0xC1, 0xC1, 0x01}},
-      {"transparent runs split every 256 pixels", Bytes(300, 0), {0x00, 0xFF, 0x00, 43}},
-      {"transparent pixels never use the short form", {0, 0, 3}, {0x00, 0x01, 0x03}},
-      {"indices above 63 keep their low six bits", {65, 1}, {0x41}},
-      {"a mixed picture", mixed, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bytes codes = EncodePictureRuns(c.indices);
-    if (!c.codes.empty()) {
-      EXPECT_EQ(codes, c.codes);
-    }
-    Bytes expected = c.indices;
-    for (uint8_t& index : expected) index &= 63;
-    EXPECT_EQ(DecodeRuns(codes), expected);
-  }
 }
 
 }  // namespace

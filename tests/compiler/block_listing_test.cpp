@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/command_error.h"
 #include "tests/compiler/compiler_fixture.h"
+#include "tests/support/command_status.h"
 #include "tools/blockwriter/block_writer.h"
 #include "tools/dump/dump_command.h"
 
@@ -135,14 +135,7 @@ TEST(BlockListingTest, NamesLabelsWhereTheyStandAndWhereTheyAreUsed) {
 
 // The command around the listing.
 int Dump(std::vector<std::string> words) {
-  std::vector<char*> args;
-  for (std::string& word : words) args.push_back(word.data());
-  try {
-    RunDumpCommand(args);
-    return 0;
-  } catch (const cli::CommandError& error) {
-    return static_cast<int>(error.Status());
-  }
+  return testing::ExitStatusOf(RunDumpCommand, std::move(words));
 }
 
 TEST(DumpCommandTest, ExitStatuses) {

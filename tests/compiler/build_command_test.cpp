@@ -4,14 +4,14 @@
 #include "tools/compiler/build_command.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "cli/command_error.h"
+#include "png/png_file.h"
+#include "tests/support/command_status.h"
 
 namespace washi {
 namespace {
@@ -55,23 +55,11 @@ void WritePicture(const fs::path& file) {
   fs::create_directories(file.parent_path());
   std::vector<uint8_t> pixels(16 * 8 * 4, 0);
   for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = i % 12 ? 255 : 0;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = 16;
-  png.height = 8;
-  png.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&png, file.c_str(), 0, pixels.data(), 0, nullptr));
+  png::WritePng(file.string(), png::Image{16, 8, png::PixelFormat::Rgba, pixels});
 }
 
 int Build(std::vector<std::string> words) {
-  std::vector<char*> args;
-  for (std::string& word : words) args.push_back(word.data());
-  try {
-    RunBuildCommand(args);
-    return 0;
-  } catch (const cli::CommandError& error) {
-    return static_cast<int>(error.Status());
-  }
+  return testing::ExitStatusOf(RunBuildCommand, std::move(words));
 }
 
 // Names in `folder` left behind by a build (its staging folders).

@@ -8,11 +8,12 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "format/block_legend.h"
+#include "format/opcodes.h"
+#include "format/utf8.h"
 #include "testing/memory_host.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tools/compiler/line_break_rules.h"
-#include "tools/compiler/utf8.h"
-#include "tools/dump/block_legend.h"
 
 namespace washi::testing {
 namespace {
@@ -72,10 +73,10 @@ class PlayedPage {
  private:
   void ReadLegend(const std::vector<uint8_t>& block) {
     // The legend is the payload of the block's first instruction.
-    const size_t length = (size_t{block[1]} << 16) | (size_t{block[2]} << 8) | block[3];
+    const size_t length = ReadOffset(&block[1]);
     const auto entries = ReadBlockLegend(std::span(block).subspan(4, length - 3));
     for (const LegendEntry& entry : *entries) {
-      if (entry.Tag == 'G') names_[entry.Offset] = {entry.Text, entry.Size};
+      if (entry.Tag == LegendGlyph) names_[entry.Offset] = {entry.Text, entry.Size};
     }
   }
 
@@ -123,11 +124,11 @@ TEST(LineBreakingTest, JapaneseLinesKeepTheBreakRules) {
   ASSERT_GE(lines.size(), 3u);
   for (const std::string& line : lines) {
     size_t at = 0;
-    const char32_t first = scene::DecodeUtf8(line, at);
+    const char32_t first = DecodeUtf8(line, at);
     char32_t last = first;
-    for (at = 0; at < line.size();) last = scene::DecodeUtf8(line, at);
-    EXPECT_FALSE(scene::BreakFlagsFor(first) & scene::MayNotStartLine) << "line starts badly: " << line;
-    EXPECT_FALSE(scene::BreakFlagsFor(last) & scene::MayNotEndLine) << "line ends badly: " << line;
+    for (at = 0; at < line.size();) last = DecodeUtf8(line, at);
+    EXPECT_FALSE(scene::BreakFlagsFor(first) & MayNotStartLine) << "line starts badly: " << line;
+    EXPECT_FALSE(scene::BreakFlagsFor(last) & MayNotEndLine) << "line ends badly: " << line;
   }
 }
 
@@ -139,7 +140,7 @@ TEST(LineBreakingTest, EveryGlyphOfAPageIsShown) {
   ASSERT_TRUE(page.error.empty()) << page.error;
   size_t characters = 0;
   for (const std::string& line : page.Lines()) {
-    for (size_t at = 0; at < line.size(); scene::DecodeUtf8(line, at)) ++characters;
+    for (size_t at = 0; at < line.size(); DecodeUtf8(line, at)) ++characters;
   }
   // ひとつの言葉をひろう。 11, the English 30 letters, the ruby sentence 14 base glyphs; twice.
   EXPECT_EQ(characters, 2u * (11 + 30 + 14));

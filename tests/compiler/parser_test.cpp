@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "format/utf8.h"
 #include "tools/compiler/line_break_rules.h"
 #include "tools/compiler/scene_parser.h"
-#include "tools/compiler/utf8.h"
 
 namespace washi::scene {
 namespace {

@@ -2,7 +2,6 @@
 // paper comes back close to the image it was made from.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "png/png_file.h"
 #include "renderer/renderer.h"
 #include "tools/compiler/picture_encoder.h"
 #include "tools/compiler/scene_files.h"
@@ -23,12 +23,9 @@ namespace fs = std::filesystem;
 fs::path WritePng(const RgbaImage& image, const std::string& name) {
   const fs::path path =
       fs::temp_directory_path() / ("washi-picture-test-" + std::to_string(getpid()) + "-" + name + ".png");
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.Width);
-  png.height = static_cast<png_uint_32>(image.Height);
-  png.format = PNG_FORMAT_RGBA;
-  EXPECT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.Pixels.data(), 0, nullptr)) << png.message;
+  png::WritePng(path.string(),
+                png::Image{static_cast<uint32_t>(image.Width), static_cast<uint32_t>(image.Height),
+                           png::PixelFormat::Rgba, image.Pixels});
   return path;
 }
 
@@ -162,7 +159,7 @@ TEST(PictureTest, RunCodesDecodeBackThroughThePlayer) {
   picture.Palette[2] = 0x03E0;
   picture.Palette[3] = 0x7C00;
   picture.Palette[7] = 0x7FFF;
-  picture.Runs = EncodeRunsCompact(indices);
+  picture.Runs = EncodePictureRuns(indices, TransparentRunCodes::Shortest);
   const std::vector<uint8_t> page = DrawOnWhite(picture);
   for (size_t i = 0; i < indices.size(); ++i) {
     const size_t x = i % static_cast<size_t>(picture.Width);

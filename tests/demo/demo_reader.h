@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "format/block_legend.h"
 #include "tests/support/json_value.h"
-#include "tools/dump/block_legend.h"
 
 namespace washi::testing {
 

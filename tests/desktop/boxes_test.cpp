@@ -35,10 +35,9 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   EXPECT_FALSE(WaitForExit(player, 500)) << "the page took a press under a modal box";
 
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  for (int i = 0; i < 50 && !WaitForBox(0).empty(); ++i) Sleep(50);
-  EXPECT_TRUE(WaitForBox(0).empty()) << "the box closes with Return";
+  EXPECT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience)) << "the box closes with Return";
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
 }
@@ -54,7 +53,7 @@ TEST_F(BoxTest, FolderThatIsNotAGameShowsOneBoxThenEndsWithStatus1) {
   EXPECT_TRUE(WaitForWindow(656, 384, 0).empty()) << "no paper window behind the box";
   EXPECT_FALSE(WaitForExit(player, 300)) << "the box waits for the reader";
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "still running after the box closed";
   EXPECT_EQ(*status, 1);
 }
@@ -68,7 +67,7 @@ TEST_F(BoxTest, SceneSourceFolderSaysToBuildItFirst) {
             std::string::npos)
       << PlayerErrors();
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
 }
@@ -79,8 +78,7 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   ASSERT_FALSE(box.empty()) << PlayerErrors();
   EXPECT_NE(PlayerErrors().find("Block9.dat"), std::string::npos) << PlayerErrors();
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
-  ASSERT_TRUE(WaitForBox(0).empty()) << "the box closes with Return";
+  ASSERT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience)) << "the box closes with Return";
 
   PointerTo(Left + 100, Top + 6);
   session.Run("xdotool mousedown 1");
@@ -94,7 +92,7 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
 
   PointerTo(Left + 30 + 630, Top + 20 + 7);
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "the close spot still ends the program";
   EXPECT_EQ(*status, 1) << "the run ended on an error";
 }
@@ -112,14 +110,14 @@ TEST_F(BoxTest, DamagedSceneDataIsShownOnceAndEndsWithStatus1) {
   EXPECT_TRUE(WaitForBox(0).empty()) << "once";
   PointerTo(Left + 630, Top + 7);
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
 }
 
 TEST_F(BoxTest, AFolderThatDoesNotExistIsNamedWithStatus2) {
   LaunchPlayer(gameDir + "/nowhere");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 2);
   EXPECT_NE(PlayerErrors().find("'" + gameDir + "/nowhere' is not a folder that can be opened"),

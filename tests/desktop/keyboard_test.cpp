@@ -41,7 +41,7 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
     EXPECT_EQ(InkOnPage(WaitForSettledPage(), Left, Top), c.glyphs * 30 * 30) << c.key << "\n"
                                                                               << PlayerErrors();
     Type(session, window, "ctrl+q");
-    const std::optional<int> status = WaitForExit(player, 5000);
+    const std::optional<int> status = WaitForExit(player, Patience);
     ASSERT_TRUE(status) << "Ctrl+Q did not quit";
     EXPECT_EQ(*status, 0) << "Ctrl+Q quits as the close spot does";
   }

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/artwork.h"
+#include "shell/form.h"
+#include "shell/window_geometry.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::desktop {
@@ -152,6 +155,17 @@ int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top) {
       ink += pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
     }
   return ink;
+}
+
+bool ShowsShadowOf(const Screenshot& shot, int32_t x, int32_t y, const uint8_t (&desktop)[3]) {
+  static const IndexedBitmap shading = MakeShading();
+  const int32_t screenX = StartPosition.X + x;
+  const int32_t screenY = StartPosition.Y + y;
+  if (screenX < 0 || screenY < 0 || screenX >= shot.Width || screenY >= shot.Height) return false;
+  const uint8_t m = shading.Row(y)[x];
+  const uint8_t* pixel = shot.At(screenX, screenY);
+  return pixel[0] == Darken(desktop[0], m) && pixel[1] == Darken(desktop[1], m) &&
+         pixel[2] == Darken(desktop[2], m);
 }
 
 void PlayerTest::SetUp() {

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/save_file_format.h"
 #include "files/file_error.h"
 #include "files_fixture.h"
+#include "format/save_file_image.h"
 
 namespace washi {
 namespace {

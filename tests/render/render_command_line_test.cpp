@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "png/png_file.h"
 #include "render_fixture.h"
 #include "scene_builders.h"
-#include "tools/render/frame_images.h"
 
 namespace washi {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(RenderCommandLine, WithoutAnEventsFileItRunsSixtyTurnsAndSnapsFramePng) {
   const testing::CommandResult result =
       RunWashi({"render", gameDir, "--out", outDir + "new/folder", "--save-dir", saveDir});
   ASSERT_EQ(result.status, 0) << result.err;
-  const render::RgbImage frame = render::ReadPng(outDir + "new/folder/frame.png");
+  const png::Image frame = png::ReadPng(outDir + "new/folder/frame.png", png::PixelFormat::Rgb);
   EXPECT_EQ(frame.width, 640u);
   EXPECT_EQ(frame.height, 352u);
 }
@@ -224,21 +224,21 @@ TEST_F(RenderCommandLine, SnapsAreBinaryPpmOrPngOfTheSameFrameInRgbOrder) {
   const std::string header = "P6\n640 352\n255\n";
   ASSERT_EQ(ppm.size(), header.size() + 640 * 352 * 3);
   EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
-  const render::RgbImage png = render::ReadPng(outDir + "f.png");
-  EXPECT_TRUE(
-      std::equal(png.rgb.begin(), png.rgb.end(), ppm.begin() + static_cast<std::ptrdiff_t>(header.size())));
+  const png::Image snap = png::ReadPng(outDir + "f.png", png::PixelFormat::Rgb);
+  EXPECT_TRUE(std::equal(snap.pixels.begin(), snap.pixels.end(),
+                         ppm.begin() + static_cast<std::ptrdiff_t>(header.size())));
   // The flat paper 200 is lightened to 228 and shows grey where nothing is drawn.
-  EXPECT_EQ(png.rgb[(10 * 640 + 10) * 3], 228);
+  EXPECT_EQ(snap.pixels[(10 * 640 + 10) * 3], 228);
 }
 
 TEST_F(RenderCommandLine, PaperMayBeAGreyPng) {
   PutBlock(0, OneLineBlock());
-  render::RgbImage paper{640, 352, std::vector<uint8_t>(640 * 352 * 3, 0)};
-  for (size_t i = 0; i < paper.rgb.size(); i += 3) {
+  png::Image paper{640, 352, png::PixelFormat::Rgb, std::vector<uint8_t>(640 * 352 * 3, 0)};
+  for (size_t i = 0; i < paper.pixels.size(); i += 3) {
     const uint8_t grey = static_cast<uint8_t>((i / 3) % 640 < 320 ? 100 : 0);
-    paper.rgb[i] = paper.rgb[i + 1] = paper.rgb[i + 2] = grey;
+    paper.pixels[i] = paper.pixels[i + 1] = paper.pixels[i + 2] = grey;
   }
-  render::WritePng(root + "paper.png", paper);
+  png::WritePng(root + "paper.png", paper);
   const testing::CommandResult result = RunWashi({"render", gameDir, "--out", outDir, "--save-dir", saveDir,
                                                   "--paper", root + "paper.png", "--events", root + "e.txt"});
   EXPECT_EQ(result.status, 2) << "the events file does not exist yet";
@@ -246,9 +246,9 @@ TEST_F(RenderCommandLine, PaperMayBeAGreyPng) {
   const testing::CommandResult second = RunWashi({"render", gameDir, "--out", outDir, "--save-dir", saveDir,
                                                   "--paper", root + "paper.png", "--events", root + "e.txt"});
   ASSERT_EQ(second.status, 0) << second.err;
-  const render::RgbImage frame = render::ReadPng(outDir + "p.png");
-  EXPECT_EQ(frame.rgb[(300 * 640 + 10) * 3], 128 + 50);
-  EXPECT_EQ(frame.rgb[(300 * 640 + 600) * 3], 128);
+  const png::Image frame = png::ReadPng(outDir + "p.png", png::PixelFormat::Rgb);
+  EXPECT_EQ(frame.pixels[(300 * 640 + 10) * 3], 128 + 50);
+  EXPECT_EQ(frame.pixels[(300 * 640 + 600) * 3], 128);
 }
 
 TEST_F(RenderCommandLine, BlocksUnderDollarWkBesideTheWorkingDirectoryComeFirst) {
@@ -256,8 +256,8 @@ TEST_F(RenderCommandLine, BlocksUnderDollarWkBesideTheWorkingDirectoryComeFirst)
   PutBlockUnder(root + "work/$wk/", 0, OneLineBlock(1));  // a cross: ink at its centre
   const testing::CommandResult result = Render("turns 1\nsnap s.png\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  const render::RgbImage frame = render::ReadPng(outDir + "s.png");
-  EXPECT_LT(frame.rgb[((106 + 12) * 640 + 144 + 12) * 3], 228) << "the cross was drawn";
+  const png::Image frame = png::ReadPng(outDir + "s.png", png::PixelFormat::Rgb);
+  EXPECT_LT(frame.pixels[((106 + 12) * 640 + 144 + 12) * 3], 228) << "the cross was drawn";
 }
 
 TEST_F(RenderCommandLine, DefaultSaveDirectoryIsTmpdir) {

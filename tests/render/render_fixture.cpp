@@ -5,13 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
-#include "tools/render/frame_images.h"
+#include "png/png_file.h"
 
 namespace washi::testing {
 
@@ -65,10 +67,81 @@ void RenderFixture::PutText(const std::string& path, const std::string& text) co
 CommandResult RenderFixture::Render(const std::string& events, const std::vector<std::string>& extra) {
   const std::string eventsFile = root + "events.txt";
   PutText(eventsFile, events);
-  std::vector<std::string> args = {"render", gameDir,   "--out",   outDir,     "--save-dir",
-                                   saveDir,  "--paper", paperFile, "--events", eventsFile};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return RunWashi(args);
+  const auto arguments = [&](const std::string& out, const std::string& save) {
+    std::vector<std::string> args = {"render", gameDir,   "--out",   out,        "--save-dir",
+                                     save,     "--paper", paperFile, "--events", eventsFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+
+  // Every scene is also run with the turns of a settled page left out, as
+  // the player sleeps through them, from the same saved state into folders
+  // of its own: it must come out byte for byte the same.
+  const std::string twinOut = root + "resting-out/";
+  const std::string twinSave = root + "resting-save/";
+  std::filesystem::remove_all(twinOut);
+  std::filesystem::remove_all(twinSave);
+  if (Exists(outDir)) std::filesystem::copy(outDir, twinOut, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(saveDir, twinSave, std::filesystem::copy_options::recursive);
+
+  const CommandResult result = RunWashi(arguments(outDir, saveDir));
+  if (std::find(extra.begin(), extra.end(), "--skip-resting-turns") != extra.end()) return result;
+  std::vector<std::string> twinArgs = arguments(twinOut, twinSave);
+  twinArgs.push_back("--skip-resting-turns");
+  CommandResult twin = RunWashi(twinArgs);
+  ExpectSameRun(result, twin, twinOut, twinSave);
+  return result;
+}
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Every file under `dir`, by its path below it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), dir).string()] = ReadText(entry.path().string());
+  }
+  return files;
+}
+
+void ExpectSameFiles(const std::string& dir, const std::string& twinDir) {
+  const std::map<std::string, std::string> files = FilesUnder(dir);
+  const std::map<std::string, std::string> twinFiles = FilesUnder(twinDir);
+  for (const auto& [name, bytes] : files) {
+    const auto twin = twinFiles.find(name);
+    if (twin == twinFiles.end()) {
+      ADD_FAILURE() << name << " is missing from the run that left resting turns out";
+    } else if (twin->second != bytes) {
+      ADD_FAILURE() << name << " differs when resting turns are left out";
+    }
+  }
+  for (const auto& [name, bytes] : twinFiles) {
+    if (files.count(name) == 0) ADD_FAILURE() << name << " was written only when resting turns were left out";
+  }
+}
+
+}  // namespace
+
+void RenderFixture::ExpectSameRun(const CommandResult& result, CommandResult twin, const std::string& twinOut,
+                                  const std::string& twinSave) const {
+  // The twin counts the turns it stepped on its last line.
+  const size_t counted = twin.out.rfind("stepped ");
+  if (counted != std::string::npos && twin.out.find('\n', counted) == twin.out.size() - 1)
+    twin.out.erase(counted);
+  twin.err = Replaced(Replaced(twin.err, twinOut, outDir), twinSave, saveDir);
+  EXPECT_EQ(twin.status, result.status) << "with resting turns left out";
+  EXPECT_EQ(twin.out, result.out) << "with resting turns left out";
+  EXPECT_EQ(twin.err, result.err) << "with resting turns left out";
+  ExpectSameFiles(outDir, twinOut);
+  ExpectSameFiles(saveDir, twinSave);
 }
 
 CommandResult RenderFixture::RunWashi(const std::vector<std::string>& args,
@@ -130,24 +203,25 @@ void RenderFixture::ExpectGolden(const std::string& snap, const std::string& gol
     ADD_FAILURE() << "no golden frame " << goldenPath << "; make it with scripts/rebaseline-goldens.sh";
     return;
   }
-  const render::RgbImage actual = render::ReadPng(actualPath);
-  const render::RgbImage expected = render::ReadPng(goldenPath);
+  const png::Image actual = png::ReadPng(actualPath, png::PixelFormat::Rgb);
+  const png::Image expected = png::ReadPng(goldenPath, png::PixelFormat::Rgb);
   ASSERT_EQ(actual.width, expected.width) << golden;
   ASSERT_EQ(actual.height, expected.height) << golden;
 
   // Differing pixels in red over a faded copy of the expected frame.
-  render::RgbImage diff = expected;
+  png::Image diff = expected;
   size_t differing = 0;
   size_t first = 0;
-  for (size_t i = 0; i < actual.rgb.size(); i += 3) {
-    const bool same = actual.rgb[i] == expected.rgb[i] && actual.rgb[i + 1] == expected.rgb[i + 1] &&
-                      actual.rgb[i + 2] == expected.rgb[i + 2];
-    for (int c = 0; c < 3; ++c) diff.rgb[i + c] = static_cast<uint8_t>(128 + expected.rgb[i + c] / 2);
+  for (size_t i = 0; i < actual.pixels.size(); i += 3) {
+    const bool same = actual.pixels[i] == expected.pixels[i] &&
+                      actual.pixels[i + 1] == expected.pixels[i + 1] &&
+                      actual.pixels[i + 2] == expected.pixels[i + 2];
+    for (int c = 0; c < 3; ++c) diff.pixels[i + c] = static_cast<uint8_t>(128 + expected.pixels[i + c] / 2);
     if (!same) {
       if (differing++ == 0) first = i / 3;
-      diff.rgb[i] = 255;
-      diff.rgb[i + 1] = 0;
-      diff.rgb[i + 2] = 0;
+      diff.pixels[i] = 255;
+      diff.pixels[i + 1] = 0;
+      diff.pixels[i + 2] = 0;
     }
   }
   if (differing == 0) return;
@@ -155,7 +229,7 @@ void RenderFixture::ExpectGolden(const std::string& snap, const std::string& gol
   std::filesystem::create_directories(diffDir);
   const std::string diffPath = (diffDir / (golden + ".diff.png")).string();
   const std::string actualCopy = (diffDir / (golden + ".actual.png")).string();
-  render::WritePng(diffPath, diff);
+  png::WritePng(diffPath, diff);
   std::filesystem::copy_file(actualPath, actualCopy, std::filesystem::copy_options::overwrite_existing);
   ADD_FAILURE() << "frame " << snap << " differs from golden " << goldenPath << " in " << differing
                 << " pixels, first at (" << first % actual.width << ", " << first / actual.width << ").\n"

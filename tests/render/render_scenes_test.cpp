@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 #include "render_fixture.h"
+#include "renderer/scene_memory.h"
 #include "scene_builders.h"
 
 namespace washi {

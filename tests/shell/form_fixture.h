@@ -35,6 +35,14 @@ class FakeEngine : public SceneEngine {
   // What ListPageTargets reports: the page as the last step left it.
   PageTargets page;
   std::vector<uint8_t> paper = std::vector<uint8_t>(static_cast<size_t>(PageColumns) * PageRows, 200);
+  // What RestAhead answers after every step (nothing rests by default), and
+  // the turns left out that the form accounted for.
+  RestSpan rest{};
+  struct Skip {
+    uint32_t turns;
+    uint32_t tick;
+  };
+  std::vector<Skip> skips;
 
   void InitEngine(uint8_t* first, int32_t dir) override {
     if (onInit) onInit();
@@ -56,6 +64,8 @@ class FakeEngine : public SceneEngine {
   }
   void ListPageTargets(PageTargets& targets) override { targets = page; }
   const uint8_t* PaperGrey() override { return paper.data(); }
+  RestSpan RestAhead(int16_t, int16_t) override { return rest; }
+  void SkipRestingTurns(uint32_t turns, uint32_t tick) override { skips.push_back({turns, tick}); }
 };
 
 // The tests' door to the form's private fields: they read them all, and set

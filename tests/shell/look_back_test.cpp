@@ -117,8 +117,11 @@ TEST(LookBack, TheScenePausesAndItsClockResumesWhereItStopped) {
   while (last + 1 < stepsAt.size() && stepsAt[last + 1] < t + 100) ++last;
   ASSERT_LT(last + 1, stepsAt.size());
   EXPECT_GE(stepsAt[last + 1], t + 5100) << "no step while looking back";
+  // The scene's clock stood still for exactly the five seconds in the past.
+  const uint32_t realGap = stepsAt[last + 1] - stepsAt[last];
   const uint32_t sceneGap = f.engine.steps[last + 1].tick - f.engine.steps[last].tick;
-  EXPECT_LE(sceneGap, 17u) << "five seconds in the past cost the scene nothing";
+  EXPECT_EQ(sceneGap, realGap - 5000) << "five seconds in the past cost the scene nothing";
+  EXPECT_LE(sceneGap, 2u * 17) << "the turn before the first notch and the turn after the last";
 }
 
 TEST(LookBack, KeepsTheLastHundredPages) {

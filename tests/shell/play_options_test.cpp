@@ -55,7 +55,7 @@ TEST(PlayOptions, BadArgumentsAreNamed) {
       {{"--fps", "1001"}, "1001"},
       {{"--save-dir", "/no/such/save"}, "/no/such/save"},
       {{"--frobnicate"}, "--frobnicate"},
-      {{"/tmp", "/"}, "one game folder"},
+      {{"/tmp", "/"}, "more than one GAME_DIR"},
   };
   for (const Case& c : kCases) {
     try {

@@ -16,35 +16,12 @@
 #include "files/save_file.h"
 #include "shell/play_options.h"
 #include "shell/player_host.h"
-#include "shell/save_folder.h"
 #include "tests/files/files_fixture.h"
 #include "tests/shell/fake_platform.h"
 #include "tests/tracks/fake_media_player.h"
 
 namespace washi::testing {
 namespace {
-
-TEST(GameSaveDir, IsTheGamesOwnFolderInTheDataDirectory) {
-  struct Case {
-    const char* what;
-    std::string gameDir;
-    const char* dataHome;
-    const char* home;
-    std::string expected;
-  };
-  const Case kCases[] = {
-      {"XDG_DATA_HOME set", "/games/demo/", "/data", "/home/reader", "/data/washi/demo/"},
-      {"XDG_DATA_HOME with its own slash", "/games/demo/", "/data/", "/home/reader", "/data/washi/demo/"},
-      {"XDG_DATA_HOME unset", "/games/demo/", nullptr, "/home/reader",
-       "/home/reader/.local/share/washi/demo/"},
-      {"XDG_DATA_HOME empty", "/games/demo/", "", "/home/reader", "/home/reader/.local/share/washi/demo/"},
-      {"XDG_DATA_HOME relative, to be ignored", "/games/demo/", "data", "/home/reader",
-       "/home/reader/.local/share/washi/demo/"},
-      {"a game named by its folder alone", "/x/y/夜の灯り/", "/data", nullptr, "/data/washi/夜の灯り/"},
-      {"a game at the root", "/", "/data", nullptr, "/data/washi/root/"},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(GameSaveDir(c.gameDir, c.dataHome, c.home), c.expected) << c.what;
-}
 
 class SaveLocation : public TempDirectory {
  protected:
@@ -54,25 +31,6 @@ class SaveLocation : public TempDirectory {
     return status.st_mode & 07777;
   }
 };
-
-TEST_F(SaveLocation, MissingFoldersAreMadePrivateAndExistingOnesLeftAlone) {
-  ::mkdir((dir + "share").c_str(), 0755);
-  MakePrivateFolders(dir + "share/washi/demo/");
-  EXPECT_EQ(Mode(dir + "share"), 0755u) << "already there: left as it was";
-  EXPECT_EQ(Mode(dir + "share/washi"), 0700u);
-  EXPECT_EQ(Mode(dir + "share/washi/demo"), 0700u);
-  MakePrivateFolders(dir + "share/washi/demo/");  // all there: nothing to do
-}
-
-TEST_F(SaveLocation, AFileInTheWayIsNamed) {
-  Put("washi", {1});
-  try {
-    MakePrivateFolders(dir + "washi/demo/");
-    ADD_FAILURE() << "made a folder through a file";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.Path(), dir + "washi");
-  }
-}
 
 TEST_F(SaveLocation, PlayOptionsTakeTheDataDirectoryUnlessASaveFolderIsNamed) {
   const std::string game = dir + "夜の灯り";

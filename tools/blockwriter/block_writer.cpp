@@ -1,13 +1,20 @@
 #include "tools/blockwriter/block_writer.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "format/byte_order.h"
 
 namespace washi {
 
 namespace {
 
-constexpr uint32_t kMaxOffset24 = 0xFFFFFF;
-constexpr uint32_t kMaxGlyphOffset = 0x7FFFFF;
+void RequireOperands(Opcode opcode, OperandShape shape) {
+  const OpcodeInfo* info = FindOpcode(opcode);
+  if (info == nullptr || info->Operands != shape) {
+    throw BlockWriterError("opcode " + std::to_string(opcode) + " does not take operands of that shape");
+  }
+}
 
 }  // namespace
 
@@ -30,34 +37,13 @@ GlyphSpec SolidGlyph(uint8_t advance, uint8_t widthPixels, uint8_t rows, uint8_t
   return glyph;
 }
 
-std::vector<uint8_t> EncodePictureRuns(std::span<const uint8_t> indices) {
-  std::vector<uint8_t> codes;
-  size_t i = 0;
-  while (i < indices.size()) {
-    const uint8_t colour = indices[i] & 63;
-    size_t length = 1;
-    const size_t limit = colour == 0 ? 256 : 4;
-    while (i + length < indices.size() && length < limit && (indices[i + length] & 63) == colour) ++length;
-    if (colour == 0) {
-      codes.push_back(0);
-      codes.push_back(static_cast<uint8_t>(length - 1));
-    } else {
-      codes.push_back(static_cast<uint8_t>(((length - 1) << 6) | colour));
-    }
-    i += length;
-  }
-  return codes;
-}
-
 std::vector<uint8_t> PictureRecordBytes(const PictureSpec& picture) {
-  std::vector<uint8_t> bytes;
-  auto le16 = [&bytes](uint16_t value) {
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-  };
-  le16(static_cast<uint16_t>(picture.Width));
-  le16(static_cast<uint16_t>(picture.Height));
-  for (uint16_t word : picture.Palette) le16(word);
+  std::vector<uint8_t> bytes(PictureHeaderBytes);
+  WriteLe16(&bytes[PictureWidthField], static_cast<uint16_t>(picture.Width));
+  WriteLe16(&bytes[PictureHeightField], static_cast<uint16_t>(picture.Height));
+  for (int i = 0; i < PictureColourCount; ++i) {
+    WriteLe16(&bytes[PicturePaletteField + 2 * i], picture.Palette[i]);
+  }
   bytes.insert(bytes.end(), picture.Runs.begin(), picture.Runs.end());
   return bytes;
 }
@@ -68,9 +54,13 @@ std::vector<uint8_t> GlyphRecordBytes(const GlyphSpec& glyph) {
     throw BlockWriterError("glyph ink holds " + std::to_string(glyph.Ink.size()) + " bytes, its size needs " +
                            std::to_string(inkBytes));
   }
-  std::vector<uint8_t> bytes = {OpSkipGlyph,      glyph.BreakFlags, glyph.Advance,
-                                glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
-  bytes.insert(bytes.end(), glyph.Ink.begin(), glyph.Ink.end());
+  const uint8_t header[] = {OpSkipGlyph,       glyph.BreakFlags, glyph.Advance,
+                            glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
+  // Sized once and filled in place. Growing a six-byte vector by the ink
+  // makes GCC 12 at -O3 see an out-of-bounds copy in its own vector code.
+  std::vector<uint8_t> bytes(std::size(header) + inkBytes);
+  const auto ink = std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(glyph.Ink.begin(), glyph.Ink.end(), ink);
   return bytes;
 }
 
@@ -90,25 +80,48 @@ void BlockWriter::Byte(uint8_t value) { bytes_.push_back(value); }
 void BlockWriter::Bytes(std::span<const uint8_t> values) { bytes_.insert(bytes_.end(), values.begin(), values.end()); }
 
 void BlockWriter::Be16(uint16_t value) {
-  Byte(static_cast<uint8_t>(value >> 8));
-  Byte(static_cast<uint8_t>(value & 0xFF));
+  uint8_t bytes[2];
+  WriteBe16(bytes, value);
+  Bytes(bytes);
 }
 
 void BlockWriter::Le16(uint16_t value) {
-  Byte(static_cast<uint8_t>(value & 0xFF));
-  Byte(static_cast<uint8_t>(value >> 8));
+  uint8_t bytes[2];
+  WriteLe16(bytes, value);
+  Bytes(bytes);
 }
 
 void BlockWriter::Offset24(Label label) {
   fixups_.push_back({Offset(), label, false});
-  Bytes(std::vector<uint8_t>(3, 0));
+  Bytes(std::vector<uint8_t>(OffsetBytes, 0));
 }
 
 void BlockWriter::Offset24(uint32_t offset) {
-  if (offset > kMaxOffset24) throw BlockWriterError("offset " + std::to_string(offset) + " does not fit 24 bits");
-  Byte(static_cast<uint8_t>(offset >> 16));
-  Byte(static_cast<uint8_t>((offset >> 8) & 0xFF));
-  Byte(static_cast<uint8_t>(offset & 0xFF));
+  if (offset > LargestOffset) {
+    throw BlockWriterError("offset " + std::to_string(offset) + " does not fit 24 bits");
+  }
+  uint8_t bytes[OffsetBytes];
+  WriteBe24(bytes, offset);
+  Bytes(bytes);
+}
+
+void BlockWriter::Offset24At(uint32_t at, Label label) {
+  if (at > bytes_.size() || bytes_.size() - at < OffsetBytes) {
+    throw BlockWriterError("no offset field at " + std::to_string(at) + " in the bytes written so far");
+  }
+  fixups_.push_back({at, label, false});
+}
+
+void BlockWriter::OpWithByte(Opcode opcode, uint8_t operand) {
+  RequireOperands(opcode, OperandShape::Byte);
+  Op(opcode);
+  Byte(operand);
+}
+
+void BlockWriter::OpWithOffset(Opcode opcode, Label target) {
+  RequireOperands(opcode, OperandShape::Offset);
+  Op(opcode);
+  Offset24(target);
 }
 
 BlockWriter::Label BlockWriter::Glyph(const GlyphSpec& glyph) {
@@ -121,20 +134,25 @@ BlockWriter::Label BlockWriter::Glyph(const GlyphSpec& glyph) {
 
 void BlockWriter::GlyphRef(Label glyph) {
   fixups_.push_back({Offset(), glyph, true});
-  Bytes(std::vector<uint8_t>{0x80, 0, 0});
+  uint8_t bytes[GlyphRefBytes];
+  WriteGlyphRef(bytes, 0);
+  Bytes(bytes);
 }
 
 void BlockWriter::GlyphRef(uint32_t offset) {
-  if (offset > kMaxGlyphOffset) throw BlockWriterError("glyph offset " + std::to_string(offset) + " does not fit 23 bits");
-  Byte(static_cast<uint8_t>(0x80 | (offset >> 16)));
-  Byte(static_cast<uint8_t>((offset >> 8) & 0xFF));
-  Byte(static_cast<uint8_t>(offset & 0xFF));
+  if (offset > LargestGlyphRefOffset) {
+    throw BlockWriterError("glyph offset " + std::to_string(offset) + " does not fit 23 bits");
+  }
+  uint8_t bytes[GlyphRefBytes];
+  WriteGlyphRef(bytes, offset);
+  Bytes(bytes);
 }
 
 BlockWriter::Label BlockWriter::SkipData(std::span<const uint8_t> data) {
+  static_assert(OperandsOf(OpSkipData) == OperandShape::SkipData);
   Op(OpSkipData);
   // The length counts from its own first byte, so it includes its three bytes.
-  Offset24(static_cast<uint32_t>(data.size() + 3));
+  Offset24(static_cast<uint32_t>(data.size() + OffsetBytes));
   const Label label = NewLabel();
   Bind(label);
   Bytes(data);
@@ -144,6 +162,9 @@ BlockWriter::Label BlockWriter::SkipData(std::span<const uint8_t> data) {
 BlockWriter::Label BlockWriter::Picture(const PictureSpec& picture) { return SkipData(PictureRecordBytes(picture)); }
 
 void BlockWriter::ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step, uint8_t layer) {
+  static_assert(OperandsOf(OpPicture) == OperandShape::Picture);
+  static_assert(PictureOperandX == OffsetBytes && PictureOperandY == PictureOperandX + 2 &&
+                PictureOperandStep == PictureOperandY + 2 && PictureOperandLayer == PictureOperandStep + 1);
   Op(OpPicture);
   Offset24(record);
   Le16(x);
@@ -152,57 +173,20 @@ void BlockWriter::ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step
   Byte(layer);
 }
 
-void BlockWriter::LayerLimit(uint8_t value) {
-  Op(OpLayerLimit);
-  Byte(value);
-}
-
 void BlockWriter::Wait(uint16_t milliseconds) {
+  static_assert(OperandsOf(OpWait) == OperandShape::Be16);
   Op(OpWait);
   Be16(milliseconds);
 }
 
-void BlockWriter::Choice(Label target) {
-  Op(OpLabel);
-  Offset24(target);
-}
-
-void BlockWriter::Jump(Label target) {
-  Op(OpJump);
-  Offset24(target);
-}
-
-void BlockWriter::SetGroup(uint8_t group) {
-  Op(OpSetGroup);
-  Byte(group);
-}
-
-void BlockWriter::PlayTrack(uint8_t track) {
-  Op(OpPlayTrack);
-  Byte(track);
-}
-
-void BlockWriter::LoopTrack(uint8_t track) {
-  Op(OpLoopTrack);
-  Byte(track);
-}
-
-void BlockWriter::ClickTarget(Label target) {
-  Op(OpClickTarget);
-  Offset24(target);
-}
-
-void BlockWriter::ChangeBlock(uint8_t block) {
-  Op(OpChangeBlock);
-  Byte(block);
-}
-
 void BlockWriter::RubyBase(std::span<const Label> glyphs) {
+  static_assert(OperandsOf(OpRubyBase) == OperandShape::GlyphList);
   Op(OpRubyBase);
   for (Label glyph : glyphs) GlyphRef(glyph);
 }
 
 void BlockWriter::RubyText(std::span<const Label> glyphs) {
+  static_assert(OperandsOf(OpRubyText) == OperandShape::GlyphList);
   Op(OpRubyText);
   for (Label glyph : glyphs) GlyphRef(glyph);
 }
@@ -214,13 +198,16 @@ std::vector<uint8_t> BlockWriter::Finish() const {
       throw BlockWriterError("label used at offset " + std::to_string(fixup.at) + " is never bound");
     }
     const auto target = static_cast<uint32_t>(labels_[fixup.label]);
-    if (fixup.glyphRef && target > kMaxGlyphOffset) {
+    if (fixup.glyphRef && target > LargestGlyphRefOffset) {
       throw BlockWriterError("glyph at offset " + std::to_string(target) + " lies beyond a GlyphRef's reach");
     }
-    if (target > kMaxOffset24) throw BlockWriterError("offset " + std::to_string(target) + " does not fit 24 bits");
-    out[fixup.at] = static_cast<uint8_t>((fixup.glyphRef ? 0x80 : 0) | (target >> 16));
-    out[fixup.at + 1] = static_cast<uint8_t>((target >> 8) & 0xFF);
-    out[fixup.at + 2] = static_cast<uint8_t>(target & 0xFF);
+    if (target > LargestOffset)
+      throw BlockWriterError("offset " + std::to_string(target) + " does not fit 24 bits");
+    if (fixup.glyphRef) {
+      WriteGlyphRef(&out[fixup.at], target);
+    } else {
+      WriteBe24(&out[fixup.at], target);
+    }
   }
   return out;
 }

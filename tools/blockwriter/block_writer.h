@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/opcode.h"
+#include "format/opcodes.h"
+#include "format/picture_record.h"
 
 namespace washi {
 
@@ -35,16 +36,14 @@ GlyphSpec SolidGlyph(uint8_t advance, uint8_t widthPixels, uint8_t rows, uint8_t
                      uint8_t breakFlags = 0, uint8_t verticalOffset = 0);
 
 // A picture record's content. Runs are the encoded run codes; use
-// EncodePictureRuns to make them from colour indices.
+// EncodePictureRuns (format/picture_record.h) to make them from colour indices.
 struct PictureSpec {
   int16_t Width = 0;
   int16_t Height = 0;
-  uint16_t Palette[64] = {};
+  uint16_t Palette[PictureColourCount] = {};
   std::vector<uint8_t> Runs;
 };
 
-// Run-length codes for pixels given as colour indices 0..63, row after row.
-std::vector<uint8_t> EncodePictureRuns(std::span<const uint8_t> indices);
 // The whole record: width, height, palette (little-endian), then the runs.
 std::vector<uint8_t> PictureRecordBytes(const PictureSpec& picture);
 std::vector<uint8_t> GlyphRecordBytes(const GlyphSpec& glyph);  // starts with 17
@@ -63,9 +62,17 @@ class BlockWriter {
   void Le16(uint16_t value);
   void Offset24(Label label);  // three-byte big-endian offset, resolved at Finish
   void Offset24(uint32_t offset);
+  // Fills the three bytes already written at `at` with the label's offset
+  // when the block is finished: for offsets inside data such as the legend.
+  void Offset24At(uint32_t at, Label label);
 
-  // Instructions without operands: Op(OpStop), Op(OpAlignLeft), ...
+  // Instructions without operands: Op(OpStop), Op(OpAlignLeft), ... Also the
+  // bare opcode of an instruction whose operands follow by other calls.
   void Op(Opcode opcode) { Byte(opcode); }
+  // Instructions with a one-byte operand or an offset. Throw BlockWriterError
+  // for an opcode whose operands, by the format's table, are of another shape.
+  void OpWithByte(Opcode opcode, uint8_t operand);
+  void OpWithOffset(Opcode opcode, Label target);
 
   // A glyph record standing in the instruction stream (an OpSkipGlyph).
   // Returns the label of its first byte, which GlyphRef names.
@@ -80,15 +87,16 @@ class BlockWriter {
   Label Picture(const PictureSpec& picture);
 
   void ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step, uint8_t layer);
-  void LayerLimit(uint8_t value);
+  void LayerLimit(uint8_t value) { OpWithByte(OpLayerLimit, value); }
   void Wait(uint16_t milliseconds);
-  void Choice(Label target);  // OpLabel: a choice whose glyphs lead to target
-  void Jump(Label target);
-  void SetGroup(uint8_t group);
-  void PlayTrack(uint8_t track);
-  void LoopTrack(uint8_t track);
-  void ClickTarget(Label target);
-  void ChangeBlock(uint8_t block);
+  // OpLabel: a choice whose glyphs lead to target.
+  void Choice(Label target) { OpWithOffset(OpLabel, target); }
+  void Jump(Label target) { OpWithOffset(OpJump, target); }
+  void SetGroup(uint8_t group) { OpWithByte(OpSetGroup, group); }
+  void PlayTrack(uint8_t track) { OpWithByte(OpPlayTrack, track); }
+  void LoopTrack(uint8_t track) { OpWithByte(OpLoopTrack, track); }
+  void ClickTarget(Label target) { OpWithOffset(OpClickTarget, target); }
+  void ChangeBlock(uint8_t block) { OpWithByte(OpChangeBlock, block); }
   void RubyBase(std::span<const Label> glyphs);
   void RubyText(std::span<const Label> glyphs);
 

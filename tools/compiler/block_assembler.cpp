@@ -1,7 +1,8 @@
 #include "tools/compiler/block_assembler.h"
 
-#include "tools/compiler/utf8.h"
-#include "tools/dump/block_legend.h"
+#include "format/block_legend.h"
+#include "format/limits.h"
+#include "format/utf8.h"
 
 namespace washi::scene {
 
@@ -42,12 +43,12 @@ class Assembler {
     }
     WriteScript();
     std::vector<uint8_t> bytes = writer_.Finish();
-    if (bytes.size() > BlockSizeLimit) {
+    if (bytes.size() > BlockBufferSize) {
       size_t pictureBytes = 0;
       for (const PictureSpec& picture : assets_.Pictures) pictureBytes += PictureRecordBytes(picture).size();
       errors.push_back({{1, 1},
                         "this block is " + std::to_string(bytes.size()) +
-                            " bytes, over the player's limit of " + std::to_string(BlockSizeLimit) +
+                            " bytes, over the player's limit of " + std::to_string(BlockBufferSize) +
                             " (its pictures take " + std::to_string(pictureBytes) +
                             "); move some pages to another block"});
     }
@@ -71,30 +72,40 @@ class Assembler {
 
   void WriteLegend() {
     std::vector<LegendEntry> entries;
+    std::vector<BlockWriter::Label> targets;
     // The glyph records are written after the legend; their labels are made
     // now so that the legend can name them.
     for (const GlyphKey& key : glyphOrder_) {
       const BlockWriter::Label label = writer_.NewLabel();
       glyphLabels_[key] = label;
-      LegendEntry entry;
-      entry.Tag = 'G';
-      entry.Target = label;
-      entry.Size =
-          static_cast<uint8_t>(key.Size == GlyphSize::Text ? assets_.TextPixelSize : assets_.RubyPixelSize);
-      entry.Text = EncodeUtf8(key.Character);
-      entries.push_back(entry);
+      const int size = key.Size == GlyphSize::Text ? assets_.TextPixelSize : assets_.RubyPixelSize;
+      entries.push_back({LegendGlyph, 0, static_cast<uint8_t>(size), EncodeUtf8(key.Character)});
+      targets.push_back(label);
     }
     for (size_t i = 0; i < labels_.size(); ++i) {
-      entries.push_back({'L', 0, labels_[i], 0, program_.LabelNames[i]});
+      entries.push_back({LegendLabel, 0, 0, program_.LabelNames[i]});
+      targets.push_back(labels_[i]);
     }
     for (size_t i = 0; i < pictures_.size(); ++i) {
       const std::string& file = program_.Pictures[i].File;
-      entries.push_back({'P', 0, pictures_[i], 0, file.empty() ? "(empty picture)" : file});
+      entries.push_back({LegendPicture, 0, 0, file.empty() ? "(empty picture)" : file});
+      targets.push_back(pictures_[i]);
     }
-    WriteBlockLegend(writer_, entries);
+    // The offsets are the labels', filled in when the block is finished.
+    std::vector<size_t> offsetFields;
+    const std::vector<uint8_t> payload = EncodeBlockLegend(entries, &offsetFields);
+    writer_.SkipData(payload);
+    const uint32_t payloadStart = writer_.Offset() - static_cast<uint32_t>(payload.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+      writer_.Offset24At(payloadStart + static_cast<uint32_t>(offsetFields[i]), targets[i]);
+    }
   }
 
   void RefGlyph(GlyphKey key) { writer_.GlyphRef(glyphLabels_.at(key)); }
+
+  BlockWriter::Label LabelOf(const Instruction& instruction) const {
+    return labels_[static_cast<size_t>(instruction.Label)];
+  }
 
   void WriteScript() {
     const std::vector<Instruction>& code = program_.Code;
@@ -141,11 +152,10 @@ class Assembler {
         return;  // resolved by the line breaker
       case InstructionKind::Align:
       case InstructionKind::Opcode:
-        writer_.Byte(instruction.Opcode);
+        writer_.Op(static_cast<Opcode>(instruction.Opcode));
         return;
       case InstructionKind::OpcodeByte:
-        writer_.Byte(instruction.Opcode);
-        writer_.Byte(static_cast<uint8_t>(instruction.Number));
+        writer_.OpWithByte(static_cast<Opcode>(instruction.Opcode), static_cast<uint8_t>(instruction.Number));
         return;
       case InstructionKind::Wait:
         // A wait counts from when its page is shown, not from the last track.
@@ -153,24 +163,22 @@ class Assembler {
         writer_.Wait(static_cast<uint16_t>(instruction.Number));
         return;
       case InstructionKind::SetGroup:
-        writer_.SetGroup(static_cast<uint8_t>(instruction.Number));
-        return;
       case InstructionKind::PickGroup:
         writer_.SetGroup(static_cast<uint8_t>(instruction.Number));
         return;
       case InstructionKind::Choice:
         // The label step adds one to the group before it records the choice.
         writer_.SetGroup(static_cast<uint8_t>(instruction.Number - 1));
-        writer_.Choice(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Choice(LabelOf(instruction));
         return;
       case InstructionKind::Bind:
-        writer_.Bind(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Bind(LabelOf(instruction));
         return;
       case InstructionKind::Jump:
-        writer_.Jump(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Jump(LabelOf(instruction));
         return;
       case InstructionKind::ClickTarget:
-        writer_.ClickTarget(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.ClickTarget(LabelOf(instruction));
         return;
       case InstructionKind::Picture:
         writer_.ShowPicture(pictures_[static_cast<size_t>(instruction.PictureIndex)],

@@ -14,8 +14,6 @@
 
 namespace washi::scene {
 
-inline constexpr uint32_t BlockSizeLimit = 1310720;
-
 struct BlockAssets {
   std::map<GlyphKey, GlyphSpec> Glyphs;  // every glyph the program uses
   std::vector<PictureSpec> Pictures;     // by PictureIndex

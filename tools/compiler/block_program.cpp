@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "tools/blockwriter/block_writer.h"
+#include "format/opcodes.h"
 #include "tools/compiler/line_break_rules.h"
 
 namespace washi::scene {
@@ -221,8 +221,8 @@ class Lowering {
         // becomes one group: the player can show only one ruby group a line.
         if (!program_.Code.empty() && program_.Code.back().Kind == InstructionKind::Ruby) {
           Instruction& previous = program_.Code.back();
-          if (previous.Base.size() + statement.Base.size() <= static_cast<size_t>(RubyGlyphLimit) &&
-              previous.Reading.size() + statement.Reading.size() <= static_cast<size_t>(RubyGlyphLimit)) {
+          if (previous.Base.size() + statement.Base.size() <= static_cast<size_t>(RubyCapacity) &&
+              previous.Reading.size() + statement.Reading.size() <= static_cast<size_t>(RubyCapacity)) {
             previous.Base += statement.Base;
             previous.Reading += statement.Reading;
             return;
@@ -319,7 +319,7 @@ class Lowering {
         Instruction& list = Emit(InstructionKind::MemoList, position);
         list.Number = command.Number;
         list.Group = command.MemoGroup >= 0 ? command.MemoGroup
-                                            : (command.Number == 0 ? PageALitGroup : PageBLitGroup);
+                                            : (command.Number == 0 ? MemoPageALitGroup : MemoPageBLitGroup);
         // The listing ends its line: how wide it is depends on the reader.
         EndLine(position);
         return;
@@ -401,19 +401,19 @@ class Lowering {
         Emit(InstructionKind::SetGroup, position).Number = group;
         break;
       case SpanKind::Pick:
-        group = FirstStorableGroup;
+        group = FirstMemoStoreGroup;
         Emit(InstructionKind::PickGroup, position);
         break;
       case SpanKind::Delete:
-        group = DeleteGroup;
+        group = MemoDeleteGroup;
         Emit(InstructionKind::SetGroup, position).Number = group;
         break;
       case SpanKind::PageA:
-        group = command.Lit ? PageALitGroup : PageAGroup;
+        group = command.Lit ? MemoPageALitGroup : MemoPageAGroup;
         Emit(InstructionKind::SetGroup, position).Number = group;
         break;
       case SpanKind::PageB:
-        group = command.Lit ? PageBLitGroup : PageBGroup;
+        group = command.Lit ? MemoPageBLitGroup : MemoPageBGroup;
         Emit(InstructionKind::SetGroup, position).Number = group;
         break;
     }
@@ -426,7 +426,7 @@ class Lowering {
     if (span_->kind == SpanKind::Pick) opener.Count = span_->glyphs;
     // From group 17 on every glyph takes a number of its own; past 255 the
     // numbers would wrap into the choice and memo-editing groups.
-    if (span_->kind == SpanKind::Group && span_->group >= FirstStorableGroup &&
+    if (span_->kind == SpanKind::Group && span_->group >= FirstMemoStoreGroup &&
         span_->group + span_->glyphs - 1 > 255) {
       Fail(opener.Position, "this [group " + std::to_string(span_->group) + "] holds " +
                                 std::to_string(span_->glyphs) + " glyphs; their numbers would pass 255");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/page.h"
 #include "tools/compiler/scene_source.h"
 
 namespace washi::scene {
@@ -27,15 +28,6 @@ struct GlyphKey {
 
 // The character that stands for an empty line on the page.
 inline constexpr char32_t BlankLineCharacter = U'\u3000';
-
-// Group numbers with a meaning on memo pages.
-inline constexpr int DeleteGroup = 12;
-inline constexpr int PageAGroup = 13;
-inline constexpr int PageBGroup = 14;
-inline constexpr int PageALitGroup = 15;
-inline constexpr int PageBLitGroup = 16;
-inline constexpr int FirstStorableGroup = 17;
-inline constexpr int ChoiceLimit = 9;
 
 enum class InstructionKind : uint8_t {
   // Layout items.

@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/command_error.h"
+#include "cli/command_line.h"
 #include "tools/compiler/glyph_rasteriser.h"
 #include "tools/compiler/scene_compiler.h"
 #include "tools/compiler/scene_files.h"
@@ -23,7 +23,6 @@ namespace {
 
 using cli::CommandError;
 using cli::ExitStatus;
-using cli::UsageError;
 
 constexpr const char* kUsage =
     "usage: washi build SCENE_DIR -o GAME_DIR [--font FILE]\n"
@@ -36,36 +35,7 @@ constexpr const char* kUsage =
     "  --font FILE    the font to draw glyphs with (default: the Japanese font\n"
     "                 fontconfig prefers)\n";
 
-struct BuildOptions {
-  std::string scene;
-  std::string game;
-  std::string font;
-  bool help = false;
-};
-
-BuildOptions ParseOptions(std::span<char*> args) {
-  BuildOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view word = args[i];
-    if (word == "--help" || word == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (word == "-o" || word == "--font") {
-      if (i + 1 >= args.size()) throw UsageError(std::string(word) + " needs a value");
-      (word == "-o" ? options.game : options.font) = args[++i];
-    } else if (word.starts_with("-") && word.size() > 1) {
-      throw UsageError("unknown option '" + std::string(word) + "'");
-    } else if (options.scene.empty()) {
-      options.scene = word;
-    } else {
-      throw UsageError("more than one SCENE_DIR: '" + options.scene + "' and '" + std::string(word) + "'");
-    }
-  }
-  if (options.scene.empty()) throw UsageError("SCENE_DIR is missing");
-  if (options.game.empty()) throw UsageError("-o GAME_DIR is missing");
-  return options;
-}
+constexpr cli::OptionRule kOptions[] = {{"-o", "GAME_DIR", true}, {"--font", "FILE"}};
 
 CommandError Failure(const std::string& message, std::vector<std::string> lines = {}) {
   return CommandError(ExitStatus::Failed, message, std::move(lines));
@@ -74,24 +44,27 @@ CommandError Failure(const std::string& message, std::vector<std::string> lines 
 }  // namespace
 
 void RunBuildCommand(std::span<char*> args) {
-  BuildOptions options = ParseOptions(args);
-  if (options.help) {
+  const cli::CommandLine line = cli::ParseCommandLine(args, {"SCENE_DIR", true, kOptions});
+  if (line.help) {
     std::fputs(kUsage, stdout);
     return;
   }
+  const std::string sceneDir = *line.operand;
+  const std::string gameDir = *line.Value("-o");
+  std::string fontFile = line.Value("--font").value_or("");
 
   std::vector<std::string> problems;
-  scene::SceneFolder folder = scene::ReadSceneFolder(options.scene, problems);
+  scene::SceneFolder folder = scene::ReadSceneFolder(sceneDir, problems);
   if (!problems.empty()) throw Failure("", std::move(problems));
   std::string error;
-  if (options.font.empty()) {
+  if (fontFile.empty()) {
     const std::optional<std::string> found = scene::FindJapaneseFont(error);
     if (!found) throw Failure(error);
-    options.font = *found;
+    fontFile = *found;
   }
-  const std::unique_ptr<scene::FontRasteriser> font = scene::FontRasteriser::Open(options.font, error);
+  const std::unique_ptr<scene::FontRasteriser> font = scene::FontRasteriser::Open(fontFile, error);
   if (!font) throw Failure(error);
-  scene::ScenePictureFiles pictures(options.scene);
+  scene::ScenePictureFiles pictures(sceneDir);
   const scene::CompiledScene compiled = scene::CompileScene(folder.Source, *font, pictures);
   if (!compiled.Errors.empty()) {
     std::vector<std::string> lines;
@@ -100,10 +73,10 @@ void RunBuildCommand(std::span<char*> args) {
                       (compiled.Errors.size() == 1 ? " error" : " errors") + "; nothing was written",
                   std::move(lines));
   }
-  if (!scene::WriteGameFolder(options.game, compiled.Blocks, folder.TrackFiles, error)) {
+  if (!scene::WriteGameFolder(gameDir, compiled.Blocks, folder.TrackFiles, error)) {
     throw Failure(error + "; nothing was written");
   }
-  std::printf("washi build: %s: %zu block%s, %zu track%s\n", options.game.c_str(), compiled.Blocks.size(),
+  std::printf("washi build: %s: %zu block%s, %zu track%s\n", gameDir.c_str(), compiled.Blocks.size(),
               compiled.Blocks.size() == 1 ? "" : "s", folder.TrackFiles.size(),
               folder.TrackFiles.size() == 1 ? "" : "s");
 }

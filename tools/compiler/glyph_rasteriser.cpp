@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tools/compiler/utf8.h"
+#include "format/utf8.h"
 
 namespace washi::scene {
 

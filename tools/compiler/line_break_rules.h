@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
+#include "format/glyph_record.h"
+
 namespace washi::scene {
 
-// Bits of a glyph record's break-flags byte, as the line layout reads them.
-inline constexpr uint8_t MayNotStartLine = 1;  // bit 0
-inline constexpr uint8_t MayNotEndLine = 2;    // bit 1
-
-// The break flags of a character, from the rule table in line_break_rules.cpp.
+// The break flags of a character (MayNotStartLine, MayNotEndLine), from the
+// rule table in line_break_rules.cpp.
 uint8_t BreakFlagsFor(char32_t character);
 
 // Characters that make up the base of `漢字《かんじ》` ruby without a ｜ marker:

@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/blockwriter/block_writer.h"
+#include "format/opcodes.h"
+#include "format/page.h"
 #include "tools/compiler/line_break_rules.h"
 
 namespace washi::scene {
 
 namespace {
-
-constexpr int kMemoListGlyphs = 4;
-constexpr int kLineLeft = 144;
-constexpr int kPageWidth = 640;
 
 // A layout item as the player's line layout sees it.
 struct Item {
@@ -116,18 +113,18 @@ class SegmentBreaker {
     if (dropped_[k]) return k + 1;
     const Item& item = items_[k];
     if (item.memo) {
-      const int worst = lineWidth_ + kMemoListGlyphs * (memoAdvance_ + 2);
-      if (!pending_.empty() && worst + LineDueMargin > LineLimit) return Force(k, pending_.front() + 1);
+      const int worst = lineWidth_ + static_cast<int>(MemoSlotsPerPage) * (memoAdvance_ + 2);
+      if (!pending_.empty() && worst + LineDueMargin > StartLineLimit) return Force(k, pending_.front() + 1);
       Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
       return k + 1;
     }
     if (item.ruby && rubyPending_) return Force(k, *rubyPending_ + 1);
     const int width = lineWidth_ + item.addedWidth;
-    if (width + LineDueMargin <= LineLimit) {
+    if (width + LineDueMargin <= StartLineLimit) {
       // Items carried over from the line before do not count towards the
       // player's running width, so a line can grow wider than the player
       // allows for; end it before it no longer fits with its gaps.
-      if (!pending_.empty() && NaturalWidth(k) > LineLimit) return Force(k, pending_.front() + 1);
+      if (!pending_.empty() && NaturalWidth(k) > StartLineLimit) return Force(k, pending_.front() + 1);
       Add(k, width);
       return k + 1;
     }
@@ -269,7 +266,7 @@ class SegmentBreaker {
       units += items_[index].units;
     }
     const int natural = width + 2 * std::max(0, units - 1);
-    return natural * 3 >= LineLimit * 2 ? OpAlignJustify : OpAlignLeft;
+    return natural * 3 >= StartLineLimit * 2 ? OpAlignJustify : OpAlignLeft;
   }
 
   // Places a line as the player will (the same fixed-point steps) and
@@ -281,12 +278,12 @@ class SegmentBreaker {
       width += items_[index].width;
       units += items_[index].units;
     }
-    int64_t gap = units > 1 ? ((LineLimit - width) * 256) / (units - 1) : (LineLimit - width) * 256;
+    int64_t gap = units > 1 ? ((StartLineLimit - width) * 256) / (units - 1) : (StartLineLimit - width) * 256;
     if (opcode == OpAlignLeft || opcode == OpAlignCentre || opcode == OpAlignRight) gap = 512;
-    int64_t pen = int64_t{kLineLeft} * 256;
-    if (opcode == OpAlignCentre) pen += (LineLimit - width - 2 * units) * 128;
-    if (opcode == OpAlignRight) pen += (LineLimit - width - 2 * units) * 256;
-    const auto outside = [](int64_t x, int ink) { return x < 0 || x + ink > kPageWidth; };
+    int64_t pen = int64_t{StartLineLeft} * 256;
+    if (opcode == OpAlignCentre) pen += (StartLineLimit - width - 2 * units) * 128;
+    if (opcode == OpAlignRight) pen += (StartLineLimit - width - 2 * units) * 256;
+    const auto outside = [](int64_t x, int ink) { return x < 0 || x + ink > PageWidth; };
     for (size_t index : line) {
       const Item& item = items_[index];
       if (!item.ruby) {

@@ -28,11 +28,6 @@
 
 namespace washi::scene {
 
-// The player's line geometry.
-inline constexpr int LineLimit = 448;
-inline constexpr int LineDueMargin = 32;  // a flowing line is due once its width + 32 exceeds the limit
-inline constexpr int SpaceWidth = 4;
-
 struct GlyphMetrics {
   int Advance = 0;
   int Rows = 0;

@@ -4,14 +4,19 @@
 #include <string>
 #include <utility>
 
-#include "tools/blockwriter/block_writer.h"
+#include "format/limits.h"
+#include "format/opcodes.h"
+#include "format/page.h"
 
 namespace washi::scene {
 
 namespace {
 
-constexpr int kMemoListItems = 5;  // four memos and the caret marker
-constexpr int kMemoListGlyphs = 4;
+// A memo listing makes an item for each of its page's memos and one for the caret's marker.
+constexpr int MemoListGlyphs = MemoSlotsPerPage;
+constexpr int MemoListItems = MemoListGlyphs + 1;
+// The glyph-run count wraps, so the run that fills the list blanks the page.
+constexpr int PageGlyphLimit = GlyphRunCapacity - 1;
 
 class PageWalker {
  public:
@@ -42,7 +47,7 @@ class PageWalker {
       Instruction& instruction = program_.Code[i];
       if (instruction.Kind == InstructionKind::Choice && assigned_[i] < 0) instruction.Number = 1;
       if (instruction.Kind == InstructionKind::PickGroup && assigned_[i] < 0)
-        instruction.Number = FirstStorableGroup;
+        instruction.Number = FirstMemoStoreGroup;
     }
     for (const auto& [position, message] : reported_)
       errors_.push_back({{position.first, position.second}, message});
@@ -70,8 +75,8 @@ class PageWalker {
     int items = 0;
     int glyphs = 0;
     int choices = 0;
-    int nextStorable = FirstStorableGroup;
-    int penY = PageTopY;
+    int nextStorable = FirstMemoStoreGroup;
+    int penY = StartTopY;
     bool itemsReported = false;
     bool glyphsReported = false;
     size_t at = entry;
@@ -83,7 +88,7 @@ class PageWalker {
       visitedIn_[at] = walk_;
       const Instruction& instruction = code_[at];
       for (const PlacedLine& line : instruction.Lines) {
-        if (penY + line.Extent > PageTextBottom) {
+        if (penY + line.Extent > GlyphRowLimit) {
           Report(line.Position, "this line would run past the bottom of the page (its glyphs start at y " +
                                     std::to_string(penY) + "); end the page with [stop] earlier");
         }
@@ -102,12 +107,12 @@ class PageWalker {
           glyphs += static_cast<int>(instruction.Base.size() + instruction.Reading.size());
           break;
         case InstructionKind::MemoList:
-          items += kMemoListItems;
-          glyphs += kMemoListGlyphs;
+          items += MemoListItems;
+          glyphs += MemoListGlyphs;
           break;
         case InstructionKind::Choice:
           ++choices;
-          if (choices > ChoiceLimit) {
+          if (choices > LastLabelGroup) {
             Report(instruction.Position, "more than nine choices on one page");
           } else {
             Assign(at, choices, "choice");
@@ -118,7 +123,7 @@ class PageWalker {
           nextStorable += instruction.Count;
           if (nextStorable - 1 > 255) {
             Report(instruction.Position,
-                   "more than " + std::to_string(256 - FirstStorableGroup) +
+                   "more than " + std::to_string(256 - FirstMemoStoreGroup) +
                        " glyphs to pick on one page: their group numbers would pass 255");
           }
           break;
@@ -142,9 +147,9 @@ class PageWalker {
         default:
           break;
       }
-      if (items > PageItemLimit && !itemsReported) {
+      if (items > LayoutCapacity && !itemsReported) {
         Report(instruction.Position,
-               "this page holds more than " + std::to_string(PageItemLimit) +
+               "this page holds more than " + std::to_string(LayoutCapacity) +
                    " layout items (glyphs, spaces, ruby groups, memo entries); end it with [stop] earlier");
         itemsReported = true;
       }

@@ -19,12 +19,6 @@
 
 namespace washi::scene {
 
-inline constexpr int PageItemLimit = 256;
-inline constexpr int PageGlyphLimit = 255;
-inline constexpr int PageTopY = 106;        // the first line's top
-inline constexpr int PageTextBottom = 320;  // glyphs never ink this row or below
-inline constexpr int LineGap = 10;
-
 void AnalysePages(BlockProgram& program, std::vector<SourceError>& errors);
 
 }  // namespace washi::scene

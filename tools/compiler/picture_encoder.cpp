@@ -19,7 +19,8 @@ int TakenAtFullStrength(int q) {
 }
 
 uint16_t InkWord(int red, int green, int blue) {
-  return static_cast<uint16_t>(QuantiseInk(red) | (QuantiseInk(green) << 5) | (QuantiseInk(blue) << 10));
+  return static_cast<uint16_t>(QuantiseInk(red) << PaletteRedShift | QuantiseInk(green) << PaletteGreenShift |
+                               QuantiseInk(blue) << PaletteBlueShift);
 }
 
 struct LiqDeleter {
@@ -30,8 +31,8 @@ struct LiqDeleter {
 
 // Chooses at most 63 ink colours for `words` (one 15-bit ink word a pixel,
 // none of them 0) and maps each pixel to its palette index 1..63.
-bool ReduceColours(const std::vector<uint16_t>& words, std::vector<uint8_t>& indices, uint16_t (&palette)[64],
-                   std::string& error) {
+bool ReduceColours(const std::vector<uint16_t>& words, std::vector<uint8_t>& indices,
+                   uint16_t (&palette)[PictureColourCount], std::string& error) {
   std::map<uint16_t, int> distinct;
   for (uint16_t word : words) distinct.emplace(word, 0);
   if (distinct.size() <= static_cast<size_t>(PictureInkColours)) {
@@ -49,9 +50,9 @@ bool ReduceColours(const std::vector<uint16_t>& words, std::vector<uint8_t>& ind
   std::vector<uint8_t> rgba;
   rgba.reserve(words.size() * 4);
   for (uint16_t word : words) {
-    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength(word & 31)));
-    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength((word >> 5) & 31)));
-    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength((word >> 10) & 31)));
+    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength((word >> PaletteRedShift) & 31)));
+    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength((word >> PaletteGreenShift) & 31)));
+    rgba.push_back(static_cast<uint8_t>(255 - TakenAtFullStrength((word >> PaletteBlueShift) & 31)));
     rgba.push_back(255);
   }
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
@@ -111,25 +112,6 @@ uint8_t QuantiseInk(int ink) {
   return static_cast<uint8_t>(best);
 }
 
-std::vector<uint8_t> EncodeRunsCompact(std::span<const uint8_t> indices) {
-  std::vector<uint8_t> codes;
-  size_t i = 0;
-  while (i < indices.size()) {
-    const uint8_t colour = indices[i] & 63;
-    size_t length = 1;
-    const size_t limit = colour == 0 ? 256 : 4;
-    while (i + length < indices.size() && length < limit && (indices[i + length] & 63) == colour) ++length;
-    if (colour != 0 || (length >= 2 && length <= 4)) {
-      codes.push_back(static_cast<uint8_t>(((length - 1) << 6) | colour));
-    } else {
-      codes.push_back(0);
-      codes.push_back(static_cast<uint8_t>(length - 1));
-    }
-    i += length;
-  }
-  return codes;
-}
-
 bool EncodeInkPicture(const RgbaImage& image, PictureSpec& picture, std::string& error) {
   if (image.Width < 1 || image.Height < 1) {
     error = "is empty";
@@ -165,10 +147,10 @@ bool EncodeInkPicture(const RgbaImage& image, PictureSpec& picture, std::string&
   for (size_t i = 0, next = 0; i < count; ++i) {
     if (words[i] != 0) indices[i] = inkedIndices[next++];
   }
-  picture.Runs = EncodeRunsCompact(indices);
-  if (picture.Runs.size() > PictureCodeLimit) {
+  picture.Runs = EncodePictureRuns(indices, TransparentRunCodes::Shortest);
+  if (picture.Runs.size() > PictureRunBytes) {
     error = "needs " + std::to_string(picture.Runs.size()) + " bytes of run codes; the player holds " +
-            std::to_string(PictureCodeLimit) +
+            std::to_string(PictureRunBytes) +
             " (use fewer colours, larger plain areas, or a smaller picture)";
     return false;
   }

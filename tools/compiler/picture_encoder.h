@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "format/page.h"
+#include "format/picture_record.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::scene {
 
-inline constexpr int PictureWidthLimit = 640;
-inline constexpr int PictureHeightLimit = 352;
-inline constexpr size_t PictureCodeLimit = 131072;
-inline constexpr int PictureInkColours = 63;
+// A picture may cover the page, and no more.
+inline constexpr int PictureWidthLimit = PageWidth;
+inline constexpr int PictureHeightLimit = PageHeight;
+inline constexpr int PictureInkColours = PictureColourCount - 1;  // colour 0 is transparent
 
 struct RgbaImage {
   int Width = 0;
@@ -31,10 +33,6 @@ struct RgbaImage {
 // The 5-bit ink amount (0..31) that, drawn at full strength on white paper,
 // comes closest to leaving `ink` taken from a channel.
 uint8_t QuantiseInk(int ink);
-
-// Run codes for colour indices 0..63: colour runs of up to four pixels in one
-// byte; transparent runs of 2..4 pixels in one byte, of 1 or up to 256 in two.
-std::vector<uint8_t> EncodeRunsCompact(std::span<const uint8_t> indices);
 
 // Fills `picture`; on failure (size or code limits) returns false with the
 // rest of a sentence about the picture in `error` ("is 700 x 400 pixels; ...").

@@ -1,8 +1,10 @@
-#include <png.h>
-
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <utility>
 
+#include "files/file_error.h"
+#include "png/png_file.h"
 #include "tools/compiler/scene_files.h"
 
 namespace washi::scene {
@@ -10,30 +12,24 @@ namespace washi::scene {
 namespace fs = std::filesystem;
 
 bool ReadPng(const std::string& path, RgbaImage& image, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = std::string("is not a PNG file libpng can read (") + png.message + ")";
+  try {
+    png::Reader reader(path);
+    if (reader.Width() > static_cast<uint32_t>(PictureWidthLimit) ||
+        reader.Height() > static_cast<uint32_t>(PictureHeightLimit)) {
+      error = "is " + std::to_string(reader.Width()) + " x " + std::to_string(reader.Height()) +
+              " pixels; the page holds at most " + std::to_string(PictureWidthLimit) + " x " +
+              std::to_string(PictureHeightLimit);
+      return false;
+    }
+    png::Image read = reader.Read(png::PixelFormat::Rgba);
+    image.Width = static_cast<int>(read.width);
+    image.Height = static_cast<int>(read.height);
+    image.Pixels = std::move(read.pixels);
+    return true;
+  } catch (const FileError& failure) {
+    error = failure.Reason();
     return false;
   }
-  if (png.width > static_cast<png_uint_32>(PictureWidthLimit) ||
-      png.height > static_cast<png_uint_32>(PictureHeightLimit)) {
-    error = "is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
-            " pixels; the page holds at most " + std::to_string(PictureWidthLimit) + " x " +
-            std::to_string(PictureHeightLimit);
-    png_image_free(&png);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGBA;
-  image.Width = static_cast<int>(png.width);
-  image.Height = static_cast<int>(png.height);
-  image.Pixels.assign(PNG_IMAGE_SIZE(png), 0);
-  if (!png_image_finish_read(&png, nullptr, image.Pixels.data(), 0, nullptr)) {
-    error = std::string("cannot be decoded (") + png.message + ")";
-    png_image_free(&png);
-    return false;
-  }
-  return true;
 }
 
 bool ScenePictureFiles::Load(const std::string& file, PictureSpec& picture, std::string& error) {

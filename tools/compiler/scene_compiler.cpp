@@ -5,12 +5,15 @@
 #include <set>
 #include <utility>
 
+#include "format/glyph_record.h"
+#include "format/limits.h"
+#include "format/page.h"
+#include "format/utf8.h"
 #include "tools/compiler/block_assembler.h"
 #include "tools/compiler/line_break_rules.h"
 #include "tools/compiler/line_breaker.h"
 #include "tools/compiler/page_analysis.h"
 #include "tools/compiler/scene_parser.h"
-#include "tools/compiler/utf8.h"
 
 namespace washi::scene {
 
@@ -19,8 +22,6 @@ std::string Diagnostic::Text() const {
 }
 
 namespace {
-
-constexpr int kPageWidth = 640;
 
 struct BlockState {
   const BlockSource* source = nullptr;
@@ -106,8 +107,8 @@ class SceneCompiler {
       return std::nullopt;
     }
     glyph.BreakFlags = BreakFlagsFor(key.Character);
-    const size_t recordSize = 6 + size_t{glyph.BytesPerRow} * glyph.Rows;
-    if (recordSize > 512) {
+    const uint32_t recordSize = GlyphRecordSize(glyph.BytesPerRow, glyph.Rows);
+    if (recordSize > MemoSlotSize) {
       std::string message = "the glyph of '" + EncodeUtf8(key.Character) + "' takes " +
                             std::to_string(recordSize) +
                             " bytes; a glyph must fit a 512-byte memo slot (try a smaller font)";
@@ -173,11 +174,11 @@ class SceneCompiler {
       if (instruction.Kind != InstructionKind::Picture) continue;
       const PictureUse& use = program.Pictures[static_cast<size_t>(instruction.PictureIndex)];
       const PictureSpec& picture = assets.Pictures[static_cast<size_t>(instruction.PictureIndex)];
-      if (!use.File.empty() && instruction.X + picture.Width > kPageWidth) {
-        block.errors.push_back(
-            {instruction.Position, "the picture " + use.File + " is " + std::to_string(picture.Width) +
-                                       " pixels wide: at x " + std::to_string(instruction.X) +
-                                       " it passes the page's right edge (640)"});
+      if (!use.File.empty() && instruction.X + picture.Width > PageWidth) {
+        block.errors.push_back({instruction.Position,
+                                "the picture " + use.File + " is " + std::to_string(picture.Width) +
+                                    " pixels wide: at x " + std::to_string(instruction.X) +
+                                    " it passes the page's right edge (" + std::to_string(PageWidth) + ")"});
       }
     }
     for (const Instruction& instruction : program.Code) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "format/byte_order.h"
 #include "tools/compiler/scene_files.h"
 
 namespace washi::scene {
@@ -54,9 +55,7 @@ bool IsWaveFile(const std::string& path, std::string& error) {
   // Walk the chunks; a damaged size simply ends the walk.
   for (int count = 0; count < 1000 && in.read(chunk, sizeof chunk); ++count) {
     const std::string id(chunk, 4);
-    const uint32_t size = static_cast<uint8_t>(chunk[4]) | (static_cast<uint8_t>(chunk[5]) << 8) |
-                          (static_cast<uint8_t>(chunk[6]) << 16) |
-                          (uint32_t{static_cast<uint8_t>(chunk[7])} << 24);
+    const uint32_t size = ReadLe32(reinterpret_cast<const uint8_t*>(chunk + 4));
     if (id == "fmt ") format = true;
     if (id == "data") {
       data = size > 0;

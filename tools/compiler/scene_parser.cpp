@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "format/utf8.h"
 #include "tools/compiler/line_break_rules.h"
 #include "tools/compiler/scene_commands.h"
-#include "tools/compiler/utf8.h"
 
 namespace washi::scene {
 
@@ -229,9 +229,9 @@ class LineParser {
   }
 
   bool CheckRubyLength(size_t at, const std::u32string& text, const char* what) {
-    if (text.size() <= static_cast<size_t>(RubyGlyphLimit)) return true;
+    if (text.size() <= static_cast<size_t>(RubyCapacity)) return true;
     Fail(at, std::string("the ruby ") + what + " '" + EncodeUtf8(text) + "' is " +
-                 std::to_string(text.size()) + " characters long; at most " + std::to_string(RubyGlyphLimit) +
+                 std::to_string(text.size()) + " characters long; at most " + std::to_string(RubyCapacity) +
                  " fit");
     return false;
   }

@@ -96,6 +96,4 @@ struct Statement {
   Command Cmd;
 };
 
-inline constexpr int RubyGlyphLimit = 32;
-
 }  // namespace washi::scene

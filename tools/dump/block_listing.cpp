@@ -7,65 +7,17 @@
 #include <set>
 #include <vector>
 
-#include "tools/blockwriter/block_writer.h"
-#include "tools/dump/block_legend.h"
+#include "format/block_legend.h"
+#include "format/byte_order.h"
+#include "format/glyph_record.h"
+#include "format/limits.h"
+#include "format/opcodes.h"
+#include "format/page.h"
+#include "format/picture_record.h"
 
 namespace washi {
 
 namespace {
-
-constexpr size_t kBlockBufferSize = 1310720;
-constexpr size_t kPictureHeader = 132;
-constexpr size_t kPictureRunLimit = 131072;
-
-enum class Operands { None, Byte, Be16, Offset, Picture, GlyphList, SkipData, GlyphRecord };
-
-struct OpcodeInfo {
-  uint8_t value;
-  const char* name;
-  Operands operands;
-};
-
-constexpr OpcodeInfo kOpcodes[] = {
-    {OpHalt, "OpHalt", Operands::None},
-    {OpAlignLeft, "OpAlignLeft", Operands::None},
-    {OpAlignJustify, "OpAlignJustify", Operands::None},
-    {OpSkipData, "OpSkipData", Operands::SkipData},
-    {OpSkipGlyph, "OpSkipGlyph", Operands::GlyphRecord},
-    {OpPicture, "OpPicture", Operands::Picture},
-    {OpLayerLimit, "OpLayerLimit", Operands::Byte},
-    {OpSpace, "OpSpace", Operands::None},
-    {OpStop, "OpStop", Operands::None},
-    {OpWait, "OpWait", Operands::Be16},
-    {OpLabel, "OpLabel", Operands::Offset},
-    {OpJump, "OpJump", Operands::Offset},
-    {OpSetGroup, "OpSetGroup", Operands::Byte},
-    {OpPlayTrack, "OpPlayTrack", Operands::Byte},
-    {OpResetTimer, "OpResetTimer", Operands::None},
-    {OpLoopTrack, "OpLoopTrack", Operands::Byte},
-    {OpClickTarget, "OpClickTarget", Operands::Offset},
-    {OpAlignCentre, "OpAlignCentre", Operands::None},
-    {OpAlignRight, "OpAlignRight", Operands::None},
-    {OpRubyBase, "OpRubyBase", Operands::GlyphList},
-    {OpNop, "OpNop", Operands::None},
-    {OpModeTimed, "OpModeTimed", Operands::None},
-    {OpModeStill, "OpModeStill", Operands::None},
-    {OpModeMemo, "OpModeMemo", Operands::None},
-    {OpModeNormal, "OpModeNormal", Operands::None},
-    {OpChangeBlock, "OpChangeBlock", Operands::Byte},
-    {OpResumeBlock, "OpResumeBlock", Operands::None},
-    {OpSaveMemos, "OpSaveMemos", Operands::None},
-    {OpRubyText, "OpRubyText", Operands::GlyphList},
-    {OpMemoPageA, "OpMemoPageA", Operands::None},
-    {OpMemoPageB, "OpMemoPageB", Operands::None},
-};
-
-const OpcodeInfo* FindOpcode(uint8_t value) {
-  for (const OpcodeInfo& info : kOpcodes) {
-    if (info.value == value) return &info;
-  }
-  return nullptr;
-}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -105,9 +57,11 @@ class Lister {
 
   std::string Run() {
     Scan();
-    Line(Format(
-        "; block of %zu bytes%s", bytes_.size(),
-        bytes_.size() > kBlockBufferSize ? ", larger than the player's 1310720-byte block buffer" : ""));
+    std::string size = Format("; block of %zu bytes", bytes_.size());
+    if (bytes_.size() > BlockBufferSize) {
+      size += Format(", larger than the player's %u-byte block buffer", unsigned{BlockBufferSize});
+    }
+    Line(size);
     if (legendFound_) {
       Line(Format("; legend: %zu glyphs, %zu labels, %zu pictures", glyphNames_.size(), labelNames_.size(),
                   pictureNames_.size()));
@@ -134,11 +88,9 @@ class Lister {
  private:
   bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
   uint8_t U8(size_t at) const { return bytes_[at]; }
-  uint32_t Be24(size_t at) const {
-    return (uint32_t{bytes_[at]} << 16) | (uint32_t{bytes_[at + 1]} << 8) | bytes_[at + 2];
-  }
-  uint16_t Le16(size_t at) const { return static_cast<uint16_t>(bytes_[at] | (bytes_[at + 1] << 8)); }
-  uint16_t Be16(size_t at) const { return static_cast<uint16_t>((bytes_[at] << 8) | bytes_[at + 1]); }
+  uint32_t Be24(size_t at) const { return ReadBe24(&bytes_[at]); }
+  uint16_t Le16(size_t at) const { return ReadLe16(&bytes_[at]); }
+  uint16_t Be16(size_t at) const { return ReadBe16(&bytes_[at]); }
 
   void Line(const std::string& text) {
     out_ += text;
@@ -158,57 +110,59 @@ class Lister {
       d.needed = count;
       return false;
     };
-    if (opcode >= 128) {
+    if (opcode >= FirstGlyphRefByte) {
       d.glyphRef = true;
-      if (need(3)) d.target = ((opcode & 0x7Fu) << 16) | (uint32_t{U8(at + 1)} << 8) | U8(at + 2);
+      if (need(GlyphRefBytes)) d.target = ReadGlyphRef(&bytes_[at]);
       return d;
     }
     d.info = FindOpcode(opcode);
     if (!d.info) return d;
-    switch (d.info->operands) {
-      case Operands::None:
+    const size_t operands = at + 1;
+    const size_t fixed = 1 + FixedOperandBytes(d.info->Operands);
+    switch (d.info->Operands) {
+      case OperandShape::None:
         break;
-      case Operands::Byte:
-        if (need(2)) d.value = U8(at + 1);
+      case OperandShape::Byte:
+        if (need(fixed)) d.value = U8(operands);
         break;
-      case Operands::Be16:
-        if (need(3)) d.value = Be16(at + 1);
+      case OperandShape::Be16:
+        if (need(fixed)) d.value = Be16(operands);
         break;
-      case Operands::Offset:
-        if (need(4)) d.target = Be24(at + 1);
+      case OperandShape::Offset:
+        if (need(fixed)) d.target = ReadOffset(&bytes_[operands]);
         break;
-      case Operands::Picture:
-        if (need(10)) {
-          d.target = Be24(at + 1);
-          d.x = Le16(at + 4);
-          d.y = Le16(at + 6);
-          d.step = U8(at + 8);
-          d.layer = U8(at + 9);
+      case OperandShape::Picture:
+        if (need(fixed)) {
+          d.target = ReadOffset(&bytes_[operands + PictureOperandRecord]);
+          d.x = Le16(operands + PictureOperandX);
+          d.y = Le16(operands + PictureOperandY);
+          d.step = U8(operands + PictureOperandStep);
+          d.layer = U8(operands + PictureOperandLayer);
         }
         break;
-      case Operands::GlyphList: {
-        size_t next = at + 1;
-        while (next < bytes_.size() && U8(next) >= 128) {
-          if (!Has(next, 3)) {
+      case OperandShape::GlyphList: {
+        size_t next = operands;
+        while (next < bytes_.size() && U8(next) >= FirstGlyphRefByte) {
+          if (!Has(next, GlyphRefBytes)) {
             d.truncated = true;
-            d.needed = next + 3 - at;
+            d.needed = next + GlyphRefBytes - at;
             return d;
           }
-          d.list.push_back(((U8(next) & 0x7Fu) << 16) | (uint32_t{U8(next + 1)} << 8) | U8(next + 2));
-          next += 3;
+          d.list.push_back(ReadGlyphRef(&bytes_[next]));
+          next += GlyphRefBytes;
         }
         d.length = next - at;
         break;
       }
-      case Operands::SkipData:
-        if (need(4)) {
-          d.value = Be24(at + 1);
-          d.dataBegin = at + 4;
-          if (d.value < 3) {
+      case OperandShape::SkipData:
+        if (need(fixed)) {
+          d.value = ReadOffset(&bytes_[operands]);
+          d.dataBegin = at + fixed;
+          if (d.value < OffsetBytes) {
             // The player would move back into the length itself; the listing
             // goes on after it.
             d.shortSkip = true;
-            d.dataEnd = at + 4;
+            d.dataEnd = at + fixed;
           } else if (at + 1 + d.value > bytes_.size()) {
             d.pastEnd = true;
             d.dataEnd = bytes_.size();
@@ -219,8 +173,8 @@ class Lister {
           }
         }
         break;
-      case Operands::GlyphRecord:
-        if (need(6)) need(6 + size_t{U8(at + 3)} * U8(at + 4));
+      case OperandShape::GlyphRecord:
+        if (need(fixed)) need(GlyphRecordSize(U8(at + GlyphBytesPerRowByte), U8(at + GlyphRowsByte)));
         break;
     }
     return d;
@@ -233,11 +187,11 @@ class Lister {
       const Decoded d = Decode(at);
       starts_.insert(at);
       if (d.truncated) break;
-      if (d.info && d.info->operands == Operands::SkipData && !legendFound_ && !d.shortSkip) {
+      if (d.info && d.info->Operands == OperandShape::SkipData && !legendFound_ && !d.shortSkip) {
         ReadLegend(bytes_.subspan(d.dataBegin, d.dataEnd - d.dataBegin));
       }
-      if (d.info && d.info->value == OpPicture) pictureTargets_.insert(d.target);
-      if (d.info && d.info->operands == Operands::Offset) {
+      if (d.info && d.info->Value == OpPicture) pictureTargets_.insert(d.target);
+      if (d.info && d.info->Operands == OperandShape::Offset) {
         if (!labelNames_.count(d.target)) labelNames_[d.target] = Format("L%06x", d.target);
       }
       if (d.pastEnd) break;
@@ -251,9 +205,9 @@ class Lister {
     if (!entries) return;
     legendFound_ = true;
     for (const LegendEntry& entry : *entries) {
-      if (entry.Tag == 'G') glyphNames_[entry.Offset] = {entry.Text, entry.Size};
-      if (entry.Tag == 'L') labelNames_[entry.Offset] = entry.Text;
-      if (entry.Tag == 'P') pictureNames_[entry.Offset] = entry.Text;
+      if (entry.Tag == LegendGlyph) glyphNames_[entry.Offset] = {entry.Text, entry.Size};
+      if (entry.Tag == LegendLabel) labelNames_[entry.Offset] = entry.Text;
+      if (entry.Tag == LegendPicture) pictureNames_[entry.Offset] = entry.Text;
     }
   }
 
@@ -271,7 +225,8 @@ class Lister {
   }
 
   bool IsGlyphRecord(uint32_t at) const {
-    return Has(at, 6) && U8(at) == OpSkipGlyph && Has(at, 6 + size_t{U8(at + 3)} * U8(at + 4));
+    return Has(at, GlyphRecordHeaderBytes) && U8(at) == OpSkipGlyph &&
+           Has(at, GlyphRecordSize(U8(at + GlyphBytesPerRowByte), U8(at + GlyphRowsByte)));
   }
 
   // How a GlyphRef target reads: the character, or the glyph's size.
@@ -282,7 +237,8 @@ class Lister {
     }
     const auto it = glyphNames_.find(target);
     if (it != glyphNames_.end()) return "'" + it->second.first + "'";
-    return Format("@%06x (glyph %dx%d)", target, U8(target + 3) * 2, U8(target + 4));
+    return Format("@%06x (glyph %dx%d)", target, U8(target + GlyphBytesPerRowByte) * 2,
+                  U8(target + GlyphRowsByte));
   }
 
   std::string Head(const Decoded& d, const char* name) const { return Format("%06zx  %-15s", d.at, name); }
@@ -300,39 +256,42 @@ class Lister {
     if (!d.info) {
       const uint8_t value = U8(d.at);
       Line(Head(d, "??") +
-           (value == 3 ? std::string("byte 3: reserved, the player stops before it")
-                       : Format("byte %d: not an instruction (the player shows 無効命令発見%d and halts)",
-                                value, value)));
+           (value == NeverExecutedOpcode
+                ? std::string("byte 3: reserved, the player stops before it")
+                : Format("byte %d: not an instruction (the player shows 無効命令発見%d and halts)", value,
+                         value)));
       return;
     }
     if (d.truncated) {
-      Line(Head(d, d.info->name) +
+      Line(Head(d, d.info->Name) +
            Format("(truncated: it needs %zu bytes, %zu remain)", d.needed, bytes_.size() - d.at));
       return;
     }
-    const std::string head = Head(d, d.info->name);
-    switch (d.info->operands) {
-      case Operands::None:
+    const std::string head = Head(d, d.info->Name);
+    switch (d.info->Operands) {
+      case OperandShape::None:
         Line(head);
         break;
-      case Operands::Byte:
-      case Operands::Be16:
+      case OperandShape::Byte:
+      case OperandShape::Be16:
         Line(head + std::to_string(d.value));
         break;
-      case Operands::Offset:
+      case OperandShape::Offset:
         Line(head + LabelName(d.target));
         break;
-      case Operands::Picture: {
+      case OperandShape::Picture: {
         std::string text = Format("@%06x", d.target);
         const auto name = pictureNames_.find(d.target);
         if (name != pictureNames_.end()) text += " \"" + name->second + "\"";
         if (d.target >= bytes_.size()) text += " (outside the block)";
         text += Format("  x %u  y %u  step %u  layer %u", d.x, d.y, d.step, d.layer);
-        if (d.layer > 3) text += " (there are only layers 0 to 3)";
+        if (d.layer >= PictureLayerCount) {
+          text += Format(" (there are only layers 0 to %d)", PictureLayerCount - 1);
+        }
         Line(head + text);
         break;
       }
-      case Operands::GlyphList: {
+      case OperandShape::GlyphList: {
         std::string text;
         bool allKnown = true;
         for (uint32_t target : d.list) {
@@ -352,14 +311,15 @@ class Lister {
         } else {
           text = "'" + text + "'";
         }
-        if (d.list.size() > 32) text += Format("  (%zu glyphs: the player keeps 32)", d.list.size());
+        if (d.list.size() > static_cast<size_t>(RubyCapacity))
+          text += Format("  (%zu glyphs: the player keeps %d)", d.list.size(), RubyCapacity);
         Line(head + text);
         break;
       }
-      case Operands::SkipData:
+      case OperandShape::SkipData:
         PrintSkipData(d, head);
         break;
-      case Operands::GlyphRecord:
+      case OperandShape::GlyphRecord:
         PrintGlyphRecord(d, head);
         break;
     }
@@ -389,16 +349,16 @@ class Lister {
     std::string text;
     const auto name = pictureNames_.find(static_cast<uint32_t>(record));
     if (name != pictureNames_.end()) text += "\"" + name->second + "\" ";
-    if (!Has(record, kPictureHeader) || record + kPictureHeader > end)
+    if (!Has(record, PictureHeaderBytes) || record + PictureHeaderBytes > end)
       return text + "(shorter than a picture header)";
-    const auto width = static_cast<int16_t>(Le16(record));
-    const auto height = static_cast<int16_t>(Le16(record + 2));
+    const auto width = static_cast<int16_t>(Le16(record + PictureWidthField));
+    const auto height = static_cast<int16_t>(Le16(record + PictureHeightField));
     text += Format("%d x %d", width, height);
     // Follow the run codes until they cover the picture or the data ends.
     const long pixels = long{std::max<int16_t>(width, 0)} * std::max<int16_t>(height, 0);
     std::set<int> colours;
     long covered = 0;
-    size_t at = record + kPictureHeader;
+    size_t at = record + PictureHeaderBytes;
     while (covered < pixels && at < end) {
       const uint8_t code = U8(at++);
       if (code == 0) {
@@ -409,52 +369,56 @@ class Lister {
         if (code & 63) colours.insert(code & 63);
       }
     }
-    const size_t codeBytes = at - (record + kPictureHeader);
+    const size_t codeBytes = at - (record + PictureHeaderBytes);
     text += Format(", %zu ink colours, %zu code bytes", colours.size(), codeBytes);
     if (covered < pixels) text += Format(" (the codes end after %ld of %ld pixels)", covered, pixels);
-    if (codeBytes > kPictureRunLimit) text += " (more than the player's 131072 code bytes)";
-    if (width > 640) text += " (wider than the page)";
+    if (codeBytes > PictureRunBytes) {
+      text += Format(" (more than the player's %u code bytes)", unsigned{PictureRunBytes});
+    }
+    if (width > PageWidth) text += " (wider than the page)";
     usedColours_ = colours;
     return text;
   }
 
   void PrintPalette(size_t record) {
-    if (!Has(record, kPictureHeader) || usedColours_.empty()) return;
+    if (!Has(record, PictureHeaderBytes) || usedColours_.empty()) return;
     std::string text = "        palette (ink taken from white, red green blue):";
     int count = 0;
     for (int index : usedColours_) {
-      const uint16_t word = Le16(record + 4 + 2 * static_cast<size_t>(index));
+      const uint16_t word = Le16(record + PicturePaletteField + 2 * static_cast<size_t>(index));
       if (count++ % 6 == 0) {
         Line(text);
         text = "         ";
       }
-      text += Format(" %2d:%02x%02x%02x", index, (word & 31) * 8, ((word >> 5) & 31) * 8,
-                     ((word >> 10) & 31) * 8);
+      text += Format(" %2d:%02x%02x%02x", index, PaletteInk(word, PaletteRedShift),
+                     PaletteInk(word, PaletteGreenShift), PaletteInk(word, PaletteBlueShift));
     }
     Line(text);
   }
 
   void PrintGlyphRecord(const Decoded& d, const std::string& head) {
-    const uint8_t flags = U8(d.at + 1);
-    const uint8_t advance = U8(d.at + 2);
-    const uint8_t perRow = U8(d.at + 3);
-    const uint8_t rows = U8(d.at + 4);
-    const uint8_t offset = U8(d.at + 5);
+    const uint8_t flags = U8(d.at + GlyphBreakFlagsByte);
+    const uint8_t advance = U8(d.at + GlyphAdvanceByte);
+    const uint8_t perRow = U8(d.at + GlyphBytesPerRowByte);
+    const uint8_t rows = U8(d.at + GlyphRowsByte);
+    const uint8_t offset = U8(d.at + GlyphVerticalOffsetByte);
     std::string text;
     const auto it = glyphNames_.find(static_cast<uint32_t>(d.at));
     const bool known = it != glyphNames_.end();
     if (known) text += Format("'%s' %dpx  ", it->second.first.c_str(), it->second.second);
     text += Format("advance %u, %u bytes x %u rows, %u rows down", advance, perRow, rows, offset >> 1);
-    if (flags & 1) text += ", may not start a line";
-    if (flags & 2) text += ", may not end a line";
-    if (6 + size_t{perRow} * rows > 512) text += " (over 512 bytes: too big for a memo slot)";
+    if (flags & MayNotStartLine) text += ", may not start a line";
+    if (flags & MayNotEndLine) text += ", may not end a line";
+    if (GlyphRecordSize(perRow, rows) > MemoSlotSize) {
+      text += Format(" (over %u bytes: too big for a memo slot)", unsigned{MemoSlotSize});
+    }
     Line(head + text);
     if (!known || options_.Previews) {
       static const char kShades[] = " .:-=+*#%@";
       for (size_t row = 0; row < rows; ++row) {
         std::string line = "        |";
         for (size_t column = 0; column < perRow; ++column) {
-          const uint8_t ink = U8(d.at + 6 + row * perRow + column);
+          const uint8_t ink = U8(d.at + GlyphRecordHeaderBytes + row * perRow + column);
           line += kShades[(ink & 15) * 9 / 15];
           line += kShades[(ink >> 4) * 9 / 15];
         }

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/command_error.h"
+#include "cli/command_line.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
 #include "tools/dump/block_listing.h"
@@ -21,7 +21,6 @@ namespace {
 
 using cli::CommandError;
 using cli::ExitStatus;
-using cli::UsageError;
 
 // Far above any block the player can load; guards against listing a huge
 // file named by mistake.
@@ -33,6 +32,8 @@ constexpr const char* kUsage =
     "  glyphs (as characters when the block's legend knows them, else as ink\n"
     "  previews) and pictures by size and palette.\n"
     "  --previews   show an ink preview under every glyph record\n";
+
+constexpr cli::OptionRule kOptions[] = {{"--previews", ""}};
 
 std::vector<uint8_t> ReadBlockBytes(const std::string& file) {
   std::error_code code;
@@ -57,25 +58,14 @@ std::vector<uint8_t> ReadBlockBytes(const std::string& file) {
 }  // namespace
 
 void RunDumpCommand(std::span<char*> args) {
-  ListingOptions options;
-  std::string file;
-  for (char* arg : args) {
-    const std::string_view word = arg;
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return;
-    }
-    if (word == "--previews") {
-      options.Previews = true;
-    } else if (word.starts_with("-") && word.size() > 1) {
-      throw UsageError("unknown option '" + std::string(word) + "'");
-    } else if (file.empty()) {
-      file = word;
-    } else {
-      throw UsageError("more than one BLOCK_FILE: '" + file + "' and '" + std::string(word) + "'");
-    }
+  const cli::CommandLine line = cli::ParseCommandLine(args, {"BLOCK_FILE", true, kOptions});
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return;
   }
-  if (file.empty()) throw UsageError("BLOCK_FILE is missing");
+  ListingOptions options;
+  options.Previews = line.Has("--previews");
+  const std::string& file = *line.operand;
   const std::vector<uint8_t> bytes = ReadBlockBytes(file);
   std::printf("; %s\n", file.c_str());
   const std::string listing = ListBlock(bytes, options);

@@ -18,13 +18,4 @@ void WriteFrame(const std::string& path, const uint8_t* blueGreenRed);
 // grey PNG. Throws FileError saying what is wrong with the file.
 std::vector<uint8_t> ReadPaper(const std::string& path);
 
-// An 8-bit RGB or grey PNG as RGB triples, top row first; for tests and tools
-// that compare frames. Throws FileError.
-struct RgbImage {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-RgbImage ReadPng(const std::string& path);
-void WritePng(const std::string& path, const RgbImage& image);
-
 }  // namespace washi::render

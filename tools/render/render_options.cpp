@@ -1,13 +1,14 @@
 #include "tools/render/render_options.h"
 
-#include <charconv>
-#include <string_view>
+#include <limits>
+
+#include "cli/command_line.h"
 
 namespace washi::render {
 
 const char* const RenderUsage =
     "usage: washi render GAME_DIR --out DIR [--events FILE] [--paper FILE] [--save-dir DIR]\n"
-    "                    [--frame-ms N] [--start-tick N]\n"
+    "                    [--frame-ms N] [--start-tick N] [--skip-resting-turns]\n"
     "\n"
     "Plays a game folder without a window, one frame step a turn, and writes the\n"
     "frames and engine states that an events file asks for.\n"
@@ -22,6 +23,10 @@ const char* const RenderUsage =
     "                    (default: $TMPDIR, or /tmp)\n"
     "  --frame-ms N      how far the tick moves after each turn (default 16)\n"
     "  --start-tick N    the tick of the first turn (default 1000)\n"
+    "  --skip-resting-turns  leave out the turns on which a settled page changes\n"
+    "                    nothing, as the player sleeps through them; the frames\n"
+    "                    and dumps are the same, and the turns stepped are counted\n"
+    "                    on standard output\n"
     "  --help            show this text\n"
     "\n"
     "Events file: UTF-8 text, one command a line; empty lines and lines starting\n"
@@ -42,77 +47,33 @@ const char* const RenderUsage =
 
 namespace {
 
-bool ParseUnsigned(std::string_view text, uint32_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
+constexpr cli::OptionRule kOptions[] = {
+    {"--out", "DIR", true}, {"--events", "FILE"}, {"--paper", "FILE"},
+    {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
+    {"--skip-resting-turns", ""},
+};
+constexpr uint32_t kLargestNumber = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-std::string ParseRenderOptions(std::span<char*> args, RenderOptions& options) {
-  bool seen[6] = {};
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return "";
-    }
-    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + std::string(arg) + "'";
-      if (!options.gameDir.empty())
-        return "more than one GAME_DIR: '" + options.gameDir + "' and '" + std::string(arg) + "'";
-      if (arg.empty()) return "GAME_DIR is empty";
-      options.gameDir = arg;
-      continue;
-    }
-    std::string_view name = arg;
-    std::string value;
-    bool haveValue = false;
-    if (const size_t equals = arg.find('='); equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      haveValue = true;
-    }
-    static constexpr std::string_view names[6] = {"--out",      "--events",   "--paper",
-                                                  "--save-dir", "--frame-ms", "--start-tick"};
-    int which = -1;
-    for (int n = 0; n < 6; ++n) {
-      if (name == names[n]) which = n;
-    }
-    if (which < 0) return "unknown option '" + std::string(name) + "'";
-    if (seen[which]) return std::string(name) + " given twice";
-    seen[which] = true;
-    if (!haveValue) {
-      if (i + 1 >= args.size()) return std::string(name) + " needs a value";
-      value = args[++i];
-    }
-    if (value.empty()) return std::string(name) + " needs a value";
-    switch (which) {
-      case 0:
-        options.outDir = value;
-        break;
-      case 1:
-        options.eventsFile = value;
-        break;
-      case 2:
-        options.paperFile = value;
-        break;
-      case 3:
-        options.saveDir = value;
-        break;
-      case 4:
-        if (!ParseUnsigned(value, options.frameMs))
-          return "--frame-ms '" + value + "' is not a whole number from 0 to 4294967295";
-        break;
-      case 5:
-        if (!ParseUnsigned(value, options.startTick))
-          return "--start-tick '" + value + "' is not a whole number from 0 to 4294967295";
-        break;
-    }
+RenderOptions ParseRenderOptions(std::span<char*> args) {
+  const cli::CommandLine line = cli::ParseCommandLine(args, {"GAME_DIR", true, kOptions});
+  RenderOptions options;
+  options.help = line.help;
+  if (line.help) return options;
+  options.gameDir = *line.operand;
+  options.outDir = *line.Value("--out");
+  options.eventsFile = line.Value("--events").value_or("");
+  options.paperFile = line.Value("--paper").value_or("");
+  options.saveDir = line.Value("--save-dir").value_or("");
+  options.skipRestingTurns = line.Has("--skip-resting-turns");
+  if (const auto frameMs = line.Value("--frame-ms")) {
+    options.frameMs = cli::WholeNumber("--frame-ms", *frameMs, kLargestNumber);
   }
-  if (options.gameDir.empty()) return "GAME_DIR is missing";
-  if (options.outDir.empty()) return "--out DIR is missing";
-  return "";
+  if (const auto startTick = line.Value("--start-tick")) {
+    options.startTick = cli::WholeNumber("--start-tick", *startTick, kLargestNumber);
+  }
+  return options;
 }
 
 }  // namespace washi::render

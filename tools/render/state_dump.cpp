@@ -43,29 +43,34 @@ class JsonObject {
   bool first_ = true;
 };
 
-std::string GlyphRunsJson(const Renderer& render) {
+// A list of objects, one a line, indented under the dump's own keys.
+template <typename WriteItem>
+std::string ObjectListJson(int32_t count, WriteItem writeItem) {
   std::string out = "[";
-  for (int i = 0; i < render.RunCount; ++i) {
-    const GlyphRun& run = render.GlyphRunList[i];
+  for (int32_t i = 0; i < count; ++i) {
     out += i ? ",\n    " : "\n    ";
     JsonObject item(out);
+    writeItem(item, i);
+    item.Close();
+  }
+  return out + (count > 0 ? "\n  ]" : "]");
+}
+
+std::string GlyphRunsJson(const Renderer& render) {
+  return ObjectListJson(render.RunCount, [&render](JsonObject& item, int32_t i) {
+    const GlyphRun& run = render.GlyphRunList[i];
     item.Raw("Bitmap", PositionJson(run.Bitmap));
     item.Number("X", run.X);
     item.Number("Y", run.Y);
     item.Number("Fade", run.Fade);
     item.Number("Group", run.Group);
-    item.Close();
-  }
-  return out + (render.RunCount ? "\n  ]" : "]");
+  });
 }
 
 std::string LayoutItemsJson(const Engine& engine) {
-  std::string out = "[";
   const int32_t count = engine.ItemCount < LayoutCapacity ? engine.ItemCount : LayoutCapacity;
-  for (int32_t i = 0; i < count; ++i) {
+  return ObjectListJson(count, [&engine](JsonObject& item, int32_t i) {
     const LayoutItem& layoutItem = engine.LayoutList[i];
-    out += i ? ",\n    " : "\n    ";
-    JsonObject item(out);
     item.Raw("Glyph", PositionJson(layoutItem.Glyph));
     item.Number("Kind", layoutItem.Kind);
     item.Number("BreakFlags", layoutItem.BreakFlags);
@@ -74,17 +79,12 @@ std::string LayoutItemsJson(const Engine& engine) {
     item.Number("Group", layoutItem.Group);
     item.Number("HitX", layoutItem.HitX);
     item.Number("HitY", layoutItem.HitY);
-    item.Close();
-  }
-  return out + (count > 0 ? "\n  ]" : "]");
+  });
 }
 
 std::string LayersJson(const Renderer& render) {
-  std::string out = "[";
-  for (int i = 0; i < PictureLayerCount; ++i) {
+  return ObjectListJson(PictureLayerCount, [&render](JsonObject& item, int32_t i) {
     const PictureLayer& layer = render.Layers[i];
-    out += i ? ",\n    " : "\n    ";
-    JsonObject item(out);
     item.Number("Slot", layer.Slot);
     item.Number("PrevSlot", layer.PrevSlot);
     item.Number("X", layer.X);
@@ -96,9 +96,7 @@ std::string LayersJson(const Renderer& render) {
     item.Number("FadeStep", layer.FadeStep);
     item.Raw("Shown", BoolJson(layer.Shown));
     item.Raw("PrevShown", BoolJson(layer.PrevShown));
-    item.Close();
-  }
-  return out + "\n  ]";
+  });
 }
 
 std::string LabelTableJson(const Engine& engine) {

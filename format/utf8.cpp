@@ -1,8 +1,8 @@
-#include "tools/compiler/utf8.h"
+#include "format/utf8.h"
 
 #include <cstdio>
 
-namespace washi::scene {
+namespace washi {
 
 char32_t DecodeUtf8(std::string_view text, size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at]);
@@ -81,4 +81,4 @@ std::string CodePointName(char32_t character) {
   return name;
 }
 
-}  // namespace washi::scene
+}  // namespace washi

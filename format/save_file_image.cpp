@@ -1,6 +1,8 @@
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 
 #include <algorithm>
+
+#include "format/byte_order.h"
 
 namespace washi {
 
@@ -23,15 +25,6 @@ constexpr PaletteEntry IconPalette[] = {
     {96, 92, 0},      // dark teal
     {255, 255, 255},  // white
 };
-
-void PutLittleEndian16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLittleEndian32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
-}
 
 // The arrow pointer's outline, in half pixels so that pixel centres (odd
 // coordinates) never fall on a vertex or an edge's end.
@@ -100,32 +93,32 @@ void DrawIcon(uint8_t (&pixels)[IconSide][IconSide]) {
 
 void WriteIcon(uint8_t* image) {
   // Icon directory with its one entry.
-  PutLittleEndian16(image + 0, 0);
-  PutLittleEndian16(image + 2, 1);
-  PutLittleEndian16(image + 4, 1);
+  WriteLe16(image + 0, 0);
+  WriteLe16(image + 2, 1);
+  WriteLe16(image + 4, 1);
   image[6] = IconSide;
   image[7] = IconSide;
   image[8] = 0;
   image[9] = 0;
-  PutLittleEndian16(image + 10, 0);
-  PutLittleEndian16(image + 12, 0);
-  PutLittleEndian32(image + 14, IconEnd - IconInfoHeaderOffset);
-  PutLittleEndian32(image + 18, IconInfoHeaderOffset);
+  WriteLe16(image + 10, 0);
+  WriteLe16(image + 12, 0);
+  WriteLe32(image + 14, IconEnd - IconInfoHeaderOffset);
+  WriteLe32(image + 18, IconInfoHeaderOffset);
 
   // Bitmap information header: the height counts the colour rows and the
   // mask rows together.
   uint8_t* info = image + IconInfoHeaderOffset;
-  PutLittleEndian32(info + 0, 40);
-  PutLittleEndian32(info + 4, IconSide);
-  PutLittleEndian32(info + 8, 2 * IconSide);
-  PutLittleEndian16(info + 12, 1);
-  PutLittleEndian16(info + 14, 8);
-  PutLittleEndian32(info + 16, 0);
-  PutLittleEndian32(info + 20, IconMaskOffset + IconSide * 4 - IconPixelsOffset);
-  PutLittleEndian32(info + 24, 0);
-  PutLittleEndian32(info + 28, 0);
-  PutLittleEndian32(info + 32, 256);
-  PutLittleEndian32(info + 36, 0);
+  WriteLe32(info + 0, 40);
+  WriteLe32(info + 4, IconSide);
+  WriteLe32(info + 8, 2 * IconSide);
+  WriteLe16(info + 12, 1);
+  WriteLe16(info + 14, 8);
+  WriteLe32(info + 16, 0);
+  WriteLe32(info + 20, IconMaskOffset + IconSide * 4 - IconPixelsOffset);
+  WriteLe32(info + 24, 0);
+  WriteLe32(info + 28, 0);
+  WriteLe32(info + 32, 256);
+  WriteLe32(info + 36, 0);
 
   uint8_t* palette = image + IconPaletteOffset;
   for (size_t i = 0; i < std::size(IconPalette); ++i) {

@@ -3,14 +3,14 @@
 // The save file's byte layout, without any file access: a 16384-byte image
 // that is at the same time a valid 32 x 32 icon with one 8-bit picture, with
 // the memo store's 4608 bytes at offset 8192. The file services build and
-// take apart the image with these two functions; nothing else knows the
-// layout.
+// take apart the image with these two functions; the memo store writes and
+// reads the header inside the memo data.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "renderer/scene_memory.h"
+#include "format/limits.h"
 
 namespace washi {
 
@@ -29,6 +29,13 @@ inline constexpr uint32_t IconPaletteOffset = 62;
 inline constexpr uint32_t IconPixelsOffset = 1086;
 inline constexpr uint32_t IconMaskOffset = 2110;
 inline constexpr uint32_t IconEnd = 2238;
+
+// The memo data as saved: the memo store with a header over slot 0, whose own
+// bytes stand in the spare block meanwhile. Each field is little-endian 32-bit.
+inline constexpr uint32_t MemoHeaderBlockNumber = 0;
+inline constexpr uint32_t MemoHeaderCountA = 4;
+inline constexpr uint32_t MemoHeaderCountB = 8;
+inline constexpr uint32_t MemoHeaderIndex = 12;
 
 using SaveFileImage = std::array<uint8_t, SaveFileSize>;
 

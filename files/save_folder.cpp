@@ -1,4 +1,4 @@
-#include "shell/save_folder.h"
+#include "files/save_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,11 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/command_error.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
 
-namespace washi {
+namespace washi::files {
 
 namespace {
 
@@ -20,8 +19,8 @@ bool IsAbsolute(const char* path) {
   return path != nullptr && path[0] == '/';
 }
 
-std::string HomeFolder(const char* home) {
-  if (IsAbsolute(home)) return home;
+std::optional<std::string> HomeFolder(const char* home) {
+  if (IsAbsolute(home)) return std::string(home);
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* found = nullptr;
@@ -29,9 +28,7 @@ std::string HomeFolder(const char* home) {
       IsAbsolute(found->pw_dir)) {
     return found->pw_dir;
   }
-  throw cli::CommandError(cli::ExitStatus::Failed,
-                          "cannot tell where your home folder is (HOME is not set) to keep the memo store "
-                          "in; name a folder with --save-dir DIR");
+  return std::nullopt;
 }
 
 // The last part of the game folder's path, which names the game.
@@ -46,11 +43,18 @@ std::string GameName(const std::string& gameDir) {
 
 }  // namespace
 
-std::string GameSaveDir(const std::string& gameDir, const char* dataHome, const char* home) {
+std::optional<std::string> GameSaveDir(const std::string& gameDir, const char* dataHome, const char* home) {
   // Relative paths in XDG_DATA_HOME are to be ignored, as the base
   // directory convention says.
-  const std::string data = IsAbsolute(dataHome) ? std::string(dataHome) : HomeFolder(home) + "/.local/share";
-  return files::WithTrailingSeparator(data) + "washi/" + GameName(gameDir) + "/";
+  std::string data;
+  if (IsAbsolute(dataHome)) {
+    data = dataHome;
+  } else {
+    const std::optional<std::string> homeFolder = HomeFolder(home);
+    if (!homeFolder) return std::nullopt;
+    data = *homeFolder + "/.local/share";
+  }
+  return WithTrailingSeparator(data) + "washi/" + GameName(gameDir) + "/";
 }
 
 void MakePrivateFolders(const std::string& dir) {
@@ -73,4 +77,4 @@ void MakePrivateFolders(const std::string& dir) {
   }
 }
 
-}  // namespace washi
+}  // namespace washi::files

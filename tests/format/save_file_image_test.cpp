@@ -1,4 +1,4 @@
-#include "engine/save_file_format.h"
+#include "format/save_file_image.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 //   'P' offset(3) length(1) file name                  a picture record
 // Offsets are big-endian, counted from the start of the block.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,22 +19,28 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/blockwriter/block_writer.h"
-
 namespace washi {
 
 inline constexpr std::string_view BlockLegendMagic = "washi legend 1\n";
 
+inline constexpr char LegendGlyph = 'G';
+inline constexpr char LegendLabel = 'L';
+inline constexpr char LegendPicture = 'P';
+inline constexpr char LegendEnd = 'E';
+inline constexpr size_t LegendTextLimit = 255;  // longer texts are cut
+
 struct LegendEntry {
-  char Tag = 'G';                  // 'G', 'L' or 'P'
-  uint32_t Offset = 0;             // when read
-  BlockWriter::Label Target = -1;  // when written
-  uint8_t Size = 0;                // glyphs: the pixel size they were drawn at
-  std::string Text;                // at most 255 bytes are kept
+  char Tag = LegendGlyph;
+  uint32_t Offset = 0;
+  uint8_t Size = 0;  // glyphs: the pixel size they were drawn at
+  std::string Text;
 };
 
-// Writes the legend as an OpSkipData instruction.
-void WriteBlockLegend(BlockWriter& writer, const std::vector<LegendEntry>& entries);
+// The payload for `entries`, magic and end mark included. A writer that
+// learns the offsets only later (as the block writer resolves its labels) gets
+// where each entry's three offset bytes lie in the payload in `offsetFields`.
+std::vector<uint8_t> EncodeBlockLegend(std::span<const LegendEntry> entries,
+                                       std::vector<size_t>* offsetFields = nullptr);
 
 // Reads a legend from an OpSkipData payload; nothing when the payload is not
 // a legend or is damaged.

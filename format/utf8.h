@@ -1,13 +1,13 @@
 #pragma once
 
-// UTF-8 for scene sources: decoding with a clear signal for malformed bytes,
-// and encoding for messages and the block legend.
+// UTF-8, the encoding of scene sources, of the legend's texts and of every
+// message: decoding with a clear signal for malformed bytes, and encoding.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace washi::scene {
+namespace washi {
 
 // Returned by DecodeUtf8 for a malformed or truncated sequence.
 inline constexpr char32_t InvalidCharacter = 0xFFFFFFFF;
@@ -24,4 +24,4 @@ std::string EncodeUtf8(std::u32string_view text);
 // "U+3042" style name, for messages about characters that may not print.
 std::string CodePointName(char32_t character);
 
-}  // namespace washi::scene
+}  // namespace washi
