@@ -105,7 +105,7 @@ TEST_F(BoxTest, DamagedSceneDataIsShownOnceAndEndsWithStatus1) {
   EXPECT_NE(PlayerErrors().find("the scene stops here"), std::string::npos) << PlayerErrors();
   KeepScreenshot(session, "scene-stop-box.png");
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
+  WaitFor([&] { return WaitForBox(0).empty(); }, Patience);
   Sleep(500);
   EXPECT_TRUE(WaitForBox(0).empty()) << "once";
   PointerTo(Left + 630, Top + 7);

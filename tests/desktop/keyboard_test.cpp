@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/desktop/player_fixture.h"
 
@@ -20,12 +21,17 @@ void Type(DesktopSession& session, const std::string& window, const std::string&
   session.Run("xdotool windowactivate --sync " + window + " key " + key);
 }
 
+// The page shows `glyphs` glyphs of `size` pixels square, all fully inked.
+std::function<bool(const Screenshot&)> Glyphs(int32_t glyphs, int32_t size) {
+  return [=](const Screenshot& shot) { return InkOnPage(shot, Left, Top) == glyphs * size * size; };
+}
+
 TEST_F(KeyboardTest, SpaceGoesOnToTheNextPage) {
   StartPlayer(WriteTwoPages);
-  const int32_t first = InkOnPage(WaitForSettledPage(), Left, Top);
+  const int32_t first = InkOnPage(WaitForPage(Glyphs(8, 16)), Left, Top);
   EXPECT_EQ(first, 8 * 16 * 16) << "eight small glyphs";
   Type(session, window, "space");
-  const int32_t second = InkOnPage(WaitForSettledPage(), Left, Top);
+  const int32_t second = InkOnPage(WaitForPage(Glyphs(4, 30)), Left, Top);
   EXPECT_EQ(second, 4 * 30 * 30) << "four large glyphs: the page went on\n" << PlayerErrors();
 }
 
@@ -36,10 +42,10 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
   };
   for (const Case& c : {Case{"1", 1}, Case{"2", 6}}) {
     StartPlayer(WriteTwoChoices);
-    WaitForSettledPage();
+    WaitForPage(Glyphs(6, 16));
     Type(session, window, c.key);
-    EXPECT_EQ(InkOnPage(WaitForSettledPage(), Left, Top), c.glyphs * 30 * 30) << c.key << "\n"
-                                                                              << PlayerErrors();
+    EXPECT_EQ(InkOnPage(WaitForPage(Glyphs(c.glyphs, 30)), Left, Top), c.glyphs * 30 * 30) << c.key << "\n"
+                                                                                           << PlayerErrors();
     Type(session, window, "ctrl+q");
     const std::optional<int> status = WaitForExit(player, Patience);
     ASSERT_TRUE(status) << "Ctrl+Q did not quit";
@@ -49,17 +55,18 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
 
 TEST_F(KeyboardTest, F1OpensTheHelpCardInTheMessageBoxesWindow) {
   StartPlayer(WriteTwoPages);
-  WaitForSettledPage();
+  WaitForPage(Glyphs(8, 16));
   Type(session, window, "F1");
   const std::string card = WaitForBox();
   ASSERT_FALSE(card.empty()) << PlayerErrors();
   EXPECT_TRUE(WaitForActive(card)) << "the card takes the focus, as a message box does";
   session.Run("import -window root " + std::filesystem::current_path().string() + "/help-card.png");
   session.Run("xdotool windowactivate --sync " + card + " key Return");
-  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
+  WaitFor([&] { return WaitForBox(0).empty(); }, Patience);
   EXPECT_TRUE(WaitForBox(0).empty()) << "Return closes the card";
   Type(session, window, "space");
-  EXPECT_EQ(InkOnPage(WaitForSettledPage(), Left, Top), 4 * 30 * 30) << "the scene goes on after the card";
+  EXPECT_EQ(InkOnPage(WaitForPage(Glyphs(4, 30)), Left, Top), 4 * 30 * 30)
+      << "the scene goes on after the card";
 }
 
 }  // namespace

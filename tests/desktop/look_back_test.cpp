@@ -22,22 +22,31 @@ bool TitleStripIsGrey(const Screenshot& shot) {
 
 TEST_F(LookBackTest, TheWheelShowsThePreviousPageExactlyAndAClickComesBack) {
   StartPlayer(WriteTwoPages);
-  const Screenshot first = WaitForSettledPage();
+  auto ink = [](int32_t amount) {
+    return [amount](const Screenshot& shot) { return InkOnPage(shot, Left, Top) == amount; };
+  };
+  const Screenshot first = WaitForPage(ink(8 * 16 * 16));
   PointerTo(Left + 320, Top + 250);
   session.Run("xdotool click 1");
-  const Screenshot second = WaitForSettledPage();
+  const Screenshot second = WaitForPage(ink(4 * 30 * 30));
   ASSERT_NE(PagePixels(second, Left, Top), PagePixels(first, Left, Top)) << "the page went on";
   ASSERT_TRUE(TitleStripIsGrey(second));
 
   session.Run("xdotool click 4");  // the wheel, one notch up
-  const Screenshot past = WaitForSettledPage();
+  // The state checked below, once it is whole: the strip is painted before
+  // the page.
+  const Screenshot past = WaitForPage([&](const Screenshot& shot) {
+    return !TitleStripIsGrey(shot) && PagePixels(shot, Left, Top) == PagePixels(first, Left, Top);
+  });
   EXPECT_EQ(PagePixels(past, Left, Top), PagePixels(first, Left, Top)) << "the first page, pixel for pixel";
   EXPECT_FALSE(TitleStripIsGrey(past)) << "the title strip says the view is the past";
   // Kept in the build folder, to look at the title strip.
   session.Run("import -window root " + std::filesystem::current_path().string() + "/looking-back.png");
 
   session.Run("xdotool click 1");
-  const Screenshot present = WaitForSettledPage();
+  const Screenshot present = WaitForPage([&](const Screenshot& shot) {
+    return TitleStripIsGrey(shot) && PagePixels(shot, Left, Top) == PagePixels(second, Left, Top);
+  });
   EXPECT_EQ(PagePixels(present, Left, Top), PagePixels(second, Left, Top)) << "back to the present";
   EXPECT_TRUE(TitleStripIsGrey(present));
   EXPECT_EQ(InkOnPage(present, Left, Top), 4 * 30 * 30) << "the click was not taken by the scene";

@@ -227,14 +227,16 @@ std::string PlayerTest::WaitForBox(int ms) {
   }
 }
 
-Screenshot PlayerTest::WaitForSettledPage(int32_t left, int32_t top, int ms) {
+Screenshot PlayerTest::WaitForPage(const std::function<bool(const Screenshot&)>& shows, int ms) {
+  const int32_t left = StartPosition.X;
+  const int32_t top = StartPosition.Y;
   Screenshot shot = session.Shoot();
-  for (int waited = 0; waited < ms; waited += 250) {
-    Sleep(250);
+  for (int waited = 0; waited < ms; waited += 100) {
+    Sleep(100);
     Screenshot next = session.Shoot();
     const bool settled = PagePixels(next, left, top) == PagePixels(shot, left, top);
     shot = std::move(next);
-    if (settled) break;
+    if (settled && shows(shot)) break;
   }
   return shot;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,10 @@ class PlayerTest : public ::testing::Test {
   // Waits until the player's other window (a message box) shows; its id.
   std::string WaitForBox(int ms = Patience);
   std::string PlayerErrors() const;
-  // Waits until the page of the window at (left, top) stops changing (its
-  // fades are over); the screen then.
-  Screenshot WaitForSettledPage(int32_t left = 223, int32_t top = 65, int ms = 5000);
+  // Waits until the page of the window at its start position shows what
+  // `shows` looks for and has stopped changing (its fades are over); the
+  // screen then, or the last one taken after `ms`.
+  Screenshot WaitForPage(const std::function<bool(const Screenshot&)>& shows, int ms = Patience);
   // Waits until the paper window stands at (x, y); where it stands then.
   Geometry WaitForPosition(int32_t x, int32_t y, int ms = Patience);
   // Waits until `id` is the active window; whether it became so.

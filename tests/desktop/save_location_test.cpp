@@ -18,7 +18,7 @@ TEST_F(SaveLocationTest, ASaveLandsInTheGamesFolderUnderXdgDataHome) {
   const std::string data = session.Folder() + "/data";
   LaunchPlayer(gameDir, {}, {"XDG_DATA_HOME=" + data});
   const std::string saveFile = data + "/washi/game/ユーザー情報.ico";
-  for (int i = 0; i < 100 && !std::filesystem::exists(saveFile); ++i) Sleep(50);
+  WaitFor([&] { return std::filesystem::exists(saveFile); }, Patience);
   ASSERT_TRUE(std::filesystem::exists(saveFile)) << PlayerErrors();
   EXPECT_EQ(std::filesystem::file_size(saveFile), 16384u);
   struct stat status {};
