@@ -27,8 +27,8 @@ struct FormOptions {
   std::string GameDir;  // ends in '/': where the game's blocks and tracks lie
   // Main-loop turns a second; 0 turns as fast as the machine allows.
   uint32_t TurnsPerSecond = 60;
-  // Where the memo store is kept, as the help card tells the reader.
-  std::string SaveDir;
+  // The memo store's file, as the help card tells the reader.
+  std::string SaveFile;
   // The tracks that M mutes; none, and M does nothing.
   TrackPlayer* Tracks = nullptr;
 };

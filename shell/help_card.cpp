@@ -1,10 +1,8 @@
 #include "shell/help_card.h"
 
-#include "files/save_file.h"
-
 namespace washi {
 
-std::string HelpCardText(const std::string& saveDir) {
+std::string HelpCardText(const std::string& saveFile) {
   return "Keys of the paper window\n"
          "\n"
          "Return, Space, Enter: go on, or press the highlighted item\n"
@@ -21,7 +19,7 @@ std::string HelpCardText(const std::string& saveDir) {
          "To quit: Ctrl+Q, or the cross at the title strip's right end.\n"
          "\n"
          "The memo store is kept in\n" +
-         files::SaveFilePath(saveDir) + "\n";
+         saveFile + "\n";
 }
 
 }  // namespace washi

@@ -5,8 +5,7 @@
 namespace washi {
 
 // The text of the card that F1 and ? open: every key, what Escape does, how
-// to quit, and the file the memo store is kept in (under `saveDir`, which
-// ends in '/').
-std::string HelpCardText(const std::string& saveDir);
+// to quit, and the file the memo store is kept in, `saveFile`.
+std::string HelpCardText(const std::string& saveFile);
 
 }  // namespace washi

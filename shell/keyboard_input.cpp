@@ -177,7 +177,7 @@ void TForm1::ShowHelpCard() {
     ~Held() { clock.Release(platform.Milliseconds()); }
   } held{platform_, sceneClock_};
   sceneClock_.Hold(platform_.Milliseconds());
-  application_.ShowMessage(HelpCardText(options_.SaveDir));
+  application_.ShowMessage(HelpCardText(options_.SaveFile));
 }
 
 }  // namespace washi

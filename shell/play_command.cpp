@@ -8,6 +8,7 @@
 
 #include "cli/command_error.h"
 #include "engine/engine.h"
+#include "files/save_file.h"
 #include "shell/application.h"
 #include "shell/backend/desktop_backend.h"
 #include "shell/deferred_media_player.h"
@@ -44,8 +45,9 @@ void RunPlayCommand(std::span<char*> args) {
     // The engine's tables are large: keep them off the stack.
     auto engine = std::make_unique<Engine>(host);
     EngineStepper stepper(*engine);
-    TForm1 form(*platform, application, stepper,
-                FormOptions{options.GameDir, options.TurnsPerSecond, options.TempDir, &tracks});
+    TForm1 form(
+        *platform, application, stepper,
+        FormOptions{options.GameDir, options.TurnsPerSecond, files::SaveFilePath(options.TempDir), &tracks});
     RunMainForm(*platform, application, form);
   } catch (const std::exception& error) {
     // Whatever escapes the window's life is shown like any other error.

@@ -42,7 +42,9 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
   };
   for (const Case& c : {Case{"1", 1}, Case{"2", 6}}) {
     StartPlayer(WriteTwoChoices);
-    WaitForPage(Glyphs(6, 16));
+    const Screenshot choices =
+        WaitForPage([](const Screenshot& shot) { return InkOnPage(shot, Left, Top, 160) == 6 * 16 * 16; });
+    ASSERT_EQ(InkOnPage(choices, Left, Top, 160), 6 * 16 * 16) << "two choices of three small glyphs";
     Type(session, window, c.key);
     EXPECT_EQ(InkOnPage(WaitForPage(Glyphs(c.glyphs, 30)), Left, Top), c.glyphs * 30 * 30) << c.key << "\n"
                                                                                            << PlayerErrors();

@@ -145,14 +145,14 @@ std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t to
   return pixels;
 }
 
-int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top) {
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top, uint8_t below) {
   int32_t ink = 0;
   for (int32_t y = top + 16; y < top + 368; ++y)
     for (int32_t x = left; x < left + 640; ++x) {
       // The paper's own folded corner is dark at its edge.
       if (x >= left + 560 && y < top + 80) continue;
       const uint8_t* pixel = shot.At(x, y);
-      ink += pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
+      ink += pixel[0] < below && pixel[1] < below && pixel[2] < below;
     }
   return ink;
 }

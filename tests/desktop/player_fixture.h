@@ -31,9 +31,10 @@ void WriteDamagedPage(const std::string& gameDir);    // text, then a tenth labe
 // The page of the window at (left, top) on the screen (window rows 16-367),
 // less the dog-ear, which shows the desktop.
 std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top);
-// Dark pixels of the page on the screen, less its folded corner: how much
-// ink the text shows.
-int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top);
+// Pixels of the page on the screen darker than `below` in every channel,
+// less its folded corner: how much ink the text shows. Choices not under the
+// pointer are drawn in grey, below 160 but not below 120.
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top, uint8_t below = 120);
 
 // Whether pixel (x, y) of the paper window, standing where it opens, shows
 // the desktop colour `desktop` (red, green, blue) darkened as the shadow

@@ -20,6 +20,7 @@ WASHI_FUZZ_TARGET(block_fuzzer)
 WASHI_FUZZ_TARGET(save_file_fuzzer)
 WASHI_FUZZ_TARGET(events_fuzzer)
 WASHI_FUZZ_TARGET(scene_source_fuzzer)
+WASHI_FUZZ_TARGET(command_line_fuzzer)
 #undef WASHI_FUZZ_TARGET
 
 namespace {
@@ -34,6 +35,7 @@ const FuzzTarget kTargets[] = {
     {"save_file_fuzzer", save_file_fuzzer_TestOneInput},
     {"events_fuzzer", events_fuzzer_TestOneInput},
     {"scene_source_fuzzer", scene_source_fuzzer_TestOneInput},
+    {"command_line_fuzzer", command_line_fuzzer_TestOneInput},
 };
 
 // Names the target in test listings instead of dumping its bytes.

@@ -11,7 +11,7 @@
 #include "shell/application.h"
 #include "shell/form.h"
 #include "tests/shell/fake_platform.h"
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi::testing {
 
@@ -83,7 +83,7 @@ class FormPeer {
 
 struct FormFixture {
   explicit FormFixture(uint32_t turnsPerSecond = 60)
-      : form(platform, app, engine, {"/game/", turnsPerSecond, "/saves/game/", &tracks}) {}
+      : form(platform, app, engine, {"/game/", turnsPerSecond, "/saves/game/ユーザー情報.ico", &tracks}) {}
 
   FakeMediaPlayer media;
   TrackPlayer tracks{media, "/game/"};

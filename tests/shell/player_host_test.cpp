@@ -10,9 +10,9 @@
 
 #include "engine/engine_error.h"
 #include "engine/host.h"
-#include "tests/files/files_fixture.h"
+#include "tests/support/temp_directory.h"
 #include "tests/shell/fake_platform.h"
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi::testing {
 namespace {

@@ -16,9 +16,9 @@
 #include "files/save_file.h"
 #include "shell/play_options.h"
 #include "shell/player_host.h"
-#include "tests/files/files_fixture.h"
+#include "tests/support/temp_directory.h"
 #include "tests/shell/fake_platform.h"
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi::testing {
 namespace {

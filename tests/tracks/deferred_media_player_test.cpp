@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/track_player.h"
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi {
 namespace {
