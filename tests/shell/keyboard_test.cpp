@@ -118,7 +118,7 @@ TEST(KeyboardHighlight, StaysOnItsItemUntilThePointerMoves) {
 TEST(KeyboardHighlight, AMousePressLandsWhereThePointerIsAndDropsTheHighlight) {
   KeyboardFixture f(ChoicePage());
   f.AfterKeys({{Key::Tab}});
-  f.platform.Soon([&f](WindowEvents& events) { events.MouseDown(MouseButton::Left, 500, 300); });
+  f.platform.Soon([](WindowEvents& events) { events.MouseDown(MouseButton::Left, 500, 300); });
   f.RunTurns(2);
   EXPECT_EQ(f.engine.steps[0].buttons, ButtonLeft);
   EXPECT_EQ((Point{f.engine.steps[0].x, f.engine.steps[0].y}), (Point{500, 300 - 16}));
