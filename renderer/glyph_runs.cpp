@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "format/glyph_record.h"
+#include "renderer/draw_paths.h"
 #include "renderer/renderer.h"
 
 namespace washi {
@@ -49,14 +50,7 @@ void DrawCaret(const Renderer& renderer) {
   }
 }
 
-inline void Darken(uint8_t* pixel, int amount) {
-  for (int c = 0; c < 3; ++c) {
-    const int value = pixel[c] - amount;
-    pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
-  }
-}
-
-void DrawRun(const Renderer& renderer, const GlyphRun& run, int strength) {
+void DrawRun(DrawPath path, const Renderer& renderer, const GlyphRun& run, int strength) {
   const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, InkPartHeaderBytes);
   if (header == nullptr) return;
   const int bytesPerRow = header[InkPartBytesPerRow];
@@ -67,26 +61,30 @@ void DrawRun(const Renderer& renderer, const GlyphRun& run, int strength) {
   const uint8_t* ink = SceneBytes(*renderer.Memory, run.Bitmap,
                                   InkPartHeaderBytes + static_cast<uint32_t>(bytesPerRow * rows));
   if (ink == nullptr) return;
-  ink += InkPartHeaderBytes;
   const int top = run.Y + header[InkPartVerticalOffset] / 2;
   // Columns beyond the page's right edge are dropped, not wrapped into the
   // next row.
   const int visiblePixels = std::min(2 * bytesPerRow, PageWidth - run.X);
-  if (visiblePixels <= 0) return;
-  const int wholePairs = visiblePixels / 2;
-  for (int r = 0; r < rows; ++r, ink += bytesPerRow) {
-    const int y = top + r;
-    if (y >= GlyphRowLimit) return;
-    uint8_t* pixel = PixelAt(renderer, run.X, y);
-    // Ink level 0 takes nothing, so both nibbles can be applied unchecked.
-    for (int i = 0; i < wholePairs; ++i, pixel += 6) {
-      const uint8_t pair = ink[i];
-      if (pair == 0) continue;
-      Darken(pixel, (pair & 15) * strength);
-      Darken(pixel + 3, (pair >> 4) * strength);
-    }
-    if (visiblePixels % 2 != 0) Darken(pixel, (ink[wholePairs] & 15) * strength);
+  const int visibleRows = std::min(rows, GlyphRowLimit - top);
+  // Ink level 0 and strength 0 take nothing.
+  if (visiblePixels <= 0 || visibleRows <= 0 || strength == 0) return;
+  GlyphInkTarget target;
+  target.FirstPixel = PixelAt(renderer, run.X, top);
+  target.RowStepBytes = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
+  target.Ink = ink + InkPartHeaderBytes;
+  target.BytesPerRow = bytesPerRow;
+  target.Rows = visibleRows;
+  target.Pixels = visiblePixels;
+  target.Strength = strength;
+#ifdef WASHI_X86_DRAW_PATHS
+  // Glyph rows are too short to gain from wider registers.
+  if (path == DrawPath::Ssse3 || path == DrawPath::Avx2) {
+    DarkenGlyphInkSsse3(target);
+    return;
   }
+#endif
+  (void)path;
+  DarkenGlyphInkPortable(target);
 }
 
 }  // namespace
@@ -141,12 +139,40 @@ void AdvanceGlyphFades(Renderer& renderer) {
   }
 }
 
-void DrawGlyphRuns(const Renderer& renderer) {
+void DrawGlyphRunsOn(DrawPath path, const Renderer& renderer) {
   if (renderer.Row0 == nullptr || renderer.Memory == nullptr) return;
   if (renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer);
   for (int i = 0; i < renderer.RunCount; ++i) {
     const GlyphRun& run = renderer.GlyphRunList[i];
-    if (run.Fade >= 0) DrawRun(renderer, run, run.Fade);
+    if (run.Fade >= 0) DrawRun(path, renderer, run, run.Fade);
+  }
+}
+
+void DrawGlyphRuns(const Renderer& renderer) {
+  static const DrawPath path = FastestDrawPath();
+  DrawGlyphRunsOn(path, renderer);
+}
+
+void DarkenGlyphInkPortable(const GlyphInkTarget& target) {
+  const auto darken = [](uint8_t* pixel, int amount) {
+    for (int c = 0; c < 3; ++c) {
+      const int value = pixel[c] - amount;
+      pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
+    }
+  };
+  const int wholePairs = target.Pixels / 2;
+  const uint8_t* ink = target.Ink;
+  uint8_t* rowPixels = target.FirstPixel;
+  for (int r = 0; r < target.Rows; ++r, ink += target.BytesPerRow, rowPixels += target.RowStepBytes) {
+    uint8_t* pixel = rowPixels;
+    // Ink level 0 takes nothing, so both nibbles can be applied unchecked.
+    for (int i = 0; i < wholePairs; ++i, pixel += 6) {
+      const uint8_t pair = ink[i];
+      if (pair == 0) continue;
+      darken(pixel, (pair & 15) * target.Strength);
+      darken(pixel + 3, (pair >> 4) * target.Strength);
+    }
+    if (target.Pixels % 2 != 0) darken(pixel, (ink[wholePairs] & 15) * target.Strength);
   }
 }
 

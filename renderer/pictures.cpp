@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "format/byte_order.h"
+#include "renderer/draw_paths.h"
 #include "renderer/renderer.h"
 
 namespace washi {
@@ -36,25 +37,53 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   if (codes != nullptr) std::memcpy(target.Runs, codes + PictureHeaderBytes, count);
 }
 
-void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
+void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
+                   uint8_t alpha) {
   if (slot >= PictureSlotCount || renderer.Row0 == nullptr) return;
   const PictureSlot& picture = renderer.Slots[slot];
   const int width = picture.Width;
   const int rows = std::min<int>(picture.Height, PageHeight - y);
-  if (width <= 0 || rows <= 0) return;
+  // Columns right of the page are decoded (a run may carry on into the next
+  // row) but never written: with none on the page, nothing is.
+  const int visibleWidth = std::clamp(PageWidth - x, 0, width);
+  if (width <= 0 || rows <= 0 || visibleWidth <= 0) return;
 
   // The strength is the same for every pixel, so scale the palette once.
   uint8_t ink[PictureColourCount][3];
   for (int k = 0; k < PictureColourCount; ++k) {
     for (int c = 0; c < 3; ++c) ink[k][c] = static_cast<uint8_t>(picture.Palette[k][c] * alpha / 256);
   }
-  // Columns right of the page are decoded (a run may carry on into the next
-  // row) but never written.
-  const int visibleWidth = std::clamp(PageWidth - x, 0, width);
+  PictureRunsTarget target;
+  target.FirstRow = RowStart(renderer, y) + x * 3;
+  target.RowStepBytes = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
+  target.Rows = rows;
+  target.Width = width;
+  target.VisibleWidth = visibleWidth;
+#ifdef WASHI_X86_DRAW_PATHS
+  if (path == DrawPath::Avx2) {
+    DrawPictureRunsAvx2(picture.Runs, ink, target);
+    return;
+  }
+  if (path == DrawPath::Ssse3) {
+    DrawPictureRunsSsse3(picture.Runs, ink, target);
+    return;
+  }
+#endif
+  (void)path;
+  DrawPictureRunsPortable(picture.Runs, ink, target);
+}
 
-  const auto paint = [&](uint8_t* rowPixels, int from, int to, const uint8_t* amount) {
+void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
+  static const DrawPath path = FastestDrawPath();
+  DrawPictureOn(path, renderer, slot, x, y, alpha);
+}
+
+void DrawPictureRunsPortable(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {
+  const int width = target.Width;
+  const int visibleWidth = target.VisibleWidth;
+  const auto paint = [](uint8_t* rowPixels, int from, int to, const uint8_t* amount) {
     for (int j = from; j < to; ++j) {
-      uint8_t* pixel = rowPixels + (x + j) * 3;
+      uint8_t* pixel = rowPixels + j * 3;
       for (int c = 0; c < 3; ++c) {
         const int value = pixel[c] - amount[c];
         pixel[c] = static_cast<uint8_t>(value < 0 ? 0 : value);
@@ -65,10 +94,10 @@ void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
   uint32_t code = 0;
   int row = 0;
   int column = 0;
-  uint8_t* rowPixels = RowStart(renderer, y);
+  uint8_t* rowPixels = target.FirstRow;
   while (true) {
     if (code >= PictureRunBytes) return;  // codes ran out: the rest stays undrawn
-    const uint8_t b = picture.Runs[code++];
+    const uint8_t b = codes[code++];
     int length;
     int colour;
     if (b != 0) {
@@ -76,7 +105,7 @@ void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
       colour = b & 63;
     } else {
       if (code >= PictureRunBytes) return;
-      length = picture.Runs[code++] + 1;
+      length = codes[code++] + 1;
       colour = 0;
     }
     if (column + length < width) {
@@ -92,8 +121,8 @@ void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
       length -= take;
       if (column == width) {
         column = 0;
-        if (++row == rows) return;
-        rowPixels = RowStart(renderer, y + row);
+        if (++row == target.Rows) return;
+        rowPixels += target.RowStepBytes;
       }
     }
   }

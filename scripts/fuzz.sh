@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # A fuzzing campaign anyone can repeat:
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#   scripts/fuzz.sh [SECONDS | --runs N] [--keep] [TARGET...]
 #
 # Builds the libFuzzer targets (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/, then runs every executable named
-# *_fuzzer there -- or only the TARGETs named -- for SECONDS each (default 60),
-# one after the other. Each starts from the inputs it found before
-# (build-fuzz/corpus/TARGET) and the kept seeds (fuzz/corpus/TARGET, only
-# read), with fuzz/NAME.dict when there is one for TARGET NAME_fuzzer.
+# *_fuzzer there -- or only the TARGETs named -- for SECONDS each (default 60)
+# or for N inputs each, one after the other. Each starts from the inputs it
+# found before (build-fuzz/corpus/TARGET) and the kept seeds
+# (fuzz/corpus/TARGET, only read), with fuzz/NAME.dict when there is one for
+# TARGET NAME_fuzzer.
+#
+# --keep then minimises what the target has seen (the kept seeds and all it
+# found) to the fewest inputs that reach the same coverage, and puts that set
+# in fuzz/corpus/TARGET in place of the seeds, for the regression suite to
+# run and the next campaign to start from.
 #
 # Prints for each target how many inputs it ran and how many a second, and the
 # path of every input that crashed, hung or ran out of memory; exits non-zero
@@ -17,12 +23,37 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
-if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
+usage() {
+  echo "usage: scripts/fuzz.sh [SECONDS | --runs N] [--keep] [TARGET...]" >&2
   exit 2
-fi
-shift $(($# > 0 ? 1 : 0))
+}
+seconds=60
+runs=
+keep=0
+targets=()
+while (($# > 0)); do
+  case $1 in
+    --runs)
+      (($# >= 2)) && [[ $2 =~ ^[1-9][0-9]*$ ]] || usage
+      runs=$2
+      shift 2
+      ;;
+    --keep)
+      keep=1
+      shift
+      ;;
+    -*) usage ;;
+    *)
+      if [[ $1 =~ ^[0-9]+$ ]]; then
+        [[ $1 =~ ^[1-9] ]] || usage
+        seconds=$1
+      else
+        targets+=("$1")
+      fi
+      shift
+      ;;
+  esac
+done
 
 build=build-fuzz
 if ! command -v clang++ >/dev/null; then
@@ -50,7 +81,6 @@ if ! grep -q '^WASHI_HAVE_LIBFUZZER:INTERNAL=1' "$build/CMakeCache.txt"; then
 fi
 quietly cmake --build "$build" --target fuzzers -j "$(nproc)"
 
-targets=("$@")
 if ((${#targets[@]} == 0)); then
   while IFS= read -r path; do targets+=("$(basename "$path")"); done < <(
     find "$build/fuzz" -maxdepth 1 -type f -executable -name '*_fuzzer' | sort)
@@ -75,7 +105,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   seeds=()
   [[ -d fuzz/corpus/$target ]] && seeds=("fuzz/corpus/$target")
-  options=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/")
+  options=(-timeout=30 -print_final_stats=1 -artifact_prefix="$findings/")
+  if [[ -n $runs ]]; then
+    options+=(-runs="$runs")
+  else
+    options+=(-max_total_time="$seconds")
+  fi
   dictionary=fuzz/${target%_fuzzer}.dict
   [[ -f $dictionary ]] && options+=(-dict="$dictionary")
 
@@ -97,6 +132,18 @@ for target in "${targets[@]}"; do
     failed=1
   else
     printf '%-24s %12s %10s %10s  %s\n' "$target" "$inputs" "$rate" "$perCpu" none
+  fi
+  if ((keep)); then
+    # Merging into an empty folder keeps, of everything seen, only the inputs
+    # that each add coverage: the smallest set that reaches it all.
+    minimal=$build/minimal/$target
+    rm -rf "$minimal"
+    mkdir -p "$minimal"
+    "$fuzzer" -merge=1 -timeout=30 "$minimal" "${seeds[@]}" "$corpus" >"$build/logs/$target.merge.log" 2>&1
+    rm -rf "fuzz/corpus/$target"
+    mkdir -p "fuzz/corpus/$target"
+    cp "$minimal"/* "fuzz/corpus/$target/"
+    echo "    kept $(find "fuzz/corpus/$target" -type f | wc -l) inputs in fuzz/corpus/$target"
   fi
 done
 exit "$failed"

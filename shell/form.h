@@ -177,6 +177,9 @@ class TForm1 : public WindowEvents, private FormFields {
   // The page as last shown, so that an unchanged turn is not shown again.
   std::vector<uint8_t> shownPage_;
   bool pageShown_ = false;
+  // Separate runs of changed rows shown at most in one turn; more are shown
+  // together with the rows between them.
+  static constexpr size_t MostBandsShown = 16;
   // The main loop is turning (looking back and the keys' presses only make
   // sense then).
   bool loopRunning_ = false;

@@ -197,24 +197,32 @@ uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uin
 void TForm1::PresentFrame() {
   const size_t rowBytes = FFrameBuffer->RowBytes();
   // Only the rows that changed since the page was last shown go to the
-  // window: a line fading in, the caret, the dog-ear after a capture.
-  int32_t first = 0;
-  int32_t end = PageRows;
+  // window (a line fading in, the caret, the dog-ear after a capture): each
+  // run of changed rows as a band of its own, all bands in one request.
+  RegionRect bands[MostBandsShown];
+  size_t count = 0;
   if (options_.TurnsPerSecond != 0 && pageShown_ && !shownPage_.empty()) {
-    first = PageRows;
-    end = 0;
     for (int32_t row = 0; row < PageRows; ++row) {
       if (std::memcmp(FFrameBuffer->ScanLine(row), &shownPage_[row * rowBytes], rowBytes) == 0) continue;
-      first = std::min(first, row);
-      end = row + 1;
+      // A row that continues the last band joins it; past the most bands, the
+      // last one reaches down to take in the rest.
+      if (count != 0 && (bands[count - 1].Bottom == row || count == MostBandsShown)) {
+        bands[count - 1].Bottom = row + 1;
+        continue;
+      }
+      bands[count++] = RegionRect{0, row, PageColumns, row + 1};
     }
-    if (first >= end) return;
+    if (count == 0) return;
+  } else {
+    bands[count++] = RegionRect{0, 0, PageColumns, PageRows};
   }
-  platform_.DrawPixels(0, TitleStripHeight + first, PageColumns, end - first, FFrameBuffer->ScanLine(first),
-                       FFrameBuffer->Stride());
+  platform_.DrawPixelRects(0, TitleStripHeight, FFrameBuffer->ScanLine(0), FFrameBuffer->Stride(), bands,
+                           count);
   if (!shownPage_.empty()) {
-    for (int32_t row = first; row < end; ++row)
-      std::memcpy(&shownPage_[row * rowBytes], FFrameBuffer->ScanLine(row), rowBytes);
+    for (size_t band = 0; band < count; ++band) {
+      for (int32_t row = bands[band].Top; row < bands[band].Bottom; ++row)
+        std::memcpy(&shownPage_[row * rowBytes], FFrameBuffer->ScanLine(row), rowBytes);
+    }
     pageShown_ = true;
   }
 }

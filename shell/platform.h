@@ -141,6 +141,12 @@ class Platform {
   // row to the one below it and may be negative (a bottom-up bitmap).
   virtual void DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                           std::ptrdiff_t strideBytes) = 0;
+  // As DrawPixels for several rectangles of one image, shown together (one
+  // round trip to the display instead of one each). The image's top-left
+  // pixel, at `row0`, goes to client (x, y); the rectangles are in image
+  // pixels and must lie inside the image.
+  virtual void DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std::ptrdiff_t strideBytes,
+                              const RegionRect* rects, size_t count) = 0;
 
   // The pointer in screen pixels, wherever it is.
   virtual ScreenPoint PointerPosition() = 0;

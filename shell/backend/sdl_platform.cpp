@@ -223,37 +223,63 @@ void SdlPlatform::SetCaption(const std::string& caption) {
   SDL_SetWindowTitle(window_, caption.c_str());
 }
 
-void SdlPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
-                             std::ptrdiff_t strideBytes) {
-  if (surface_ == nullptr) return;
+bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                                std::ptrdiff_t strideBytes, SDL_Rect& shown) {
   SDL_Rect rect{x, y, width, height};
-  SDL_Rect inside{};
   const SDL_Rect whole{0, 0, surface_->w, surface_->h};
-  if (!SDL_IntersectRect(&rect, &whole, &inside)) return;
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  if (!SDL_IntersectRect(&rect, &whole, &shown)) return false;
   const SDL_PixelFormat* format = surface_->format;
   const bool plain = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 &&
                      format->Bmask == 0xFF && SDL_BYTEORDER == SDL_LIL_ENDIAN;
-  for (int32_t row = inside.y; row < inside.y + inside.h; ++row) {
-    const uint8_t* in = row0 + (row - y) * strideBytes + static_cast<size_t>(inside.x - x) * 3;
+  for (int32_t row = shown.y; row < shown.y + shown.h; ++row) {
+    const uint8_t* in = row0 + (row - y) * strideBytes + static_cast<size_t>(shown.x - x) * 3;
     auto* out = static_cast<uint8_t*>(surface_->pixels) + static_cast<size_t>(row) * surface_->pitch +
-                static_cast<size_t>(inside.x) * format->BytesPerPixel;
+                static_cast<size_t>(shown.x) * format->BytesPerPixel;
     if (plain) {
-      for (int32_t i = 0; i < inside.w; ++i, in += 3, out += 4) {
+      for (int32_t i = 0; i < shown.w; ++i, in += 3, out += 4) {
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
         out[3] = 0;
       }
     } else {
-      for (int32_t i = 0; i < inside.w; ++i, in += 3, out += format->BytesPerPixel) {
+      for (int32_t i = 0; i < shown.w; ++i, in += 3, out += format->BytesPerPixel) {
         const Uint32 pixel = SDL_MapRGB(format, in[2], in[1], in[0]);
         std::memcpy(out, &pixel, format->BytesPerPixel);
       }
     }
   }
+  return true;
+}
+
+void SdlPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                             std::ptrdiff_t strideBytes) {
+  const RegionRect whole{0, 0, width, height};
+  DrawPixelRects(x, y, row0, strideBytes, &whole, 1);
+}
+
+void SdlPlatform::DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std::ptrdiff_t strideBytes,
+                                 const RegionRect* rects, size_t count) {
+  if (surface_ == nullptr) return;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  // SDL puts every rectangle to the X server and then waits for it once.
+  constexpr size_t Batch = 32;
+  SDL_Rect shown[Batch];
+  int batched = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const RegionRect& r = rects[i];
+    if (CopyToSurface(x + r.Left, y + r.Top, r.Right - r.Left, r.Bottom - r.Top,
+                      row0 + r.Top * strideBytes + static_cast<std::ptrdiff_t>(r.Left) * 3, strideBytes,
+                      shown[batched]))
+      ++batched;
+    if (batched == static_cast<int>(Batch) || (i + 1 == count && batched > 0)) {
+      if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+      SDL_UpdateWindowSurfaceRects(window_, shown, batched);
+      if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+      batched = 0;
+    }
+  }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  SDL_UpdateWindowSurfaceRects(window_, &inside, 1);
 }
 
 ScreenPoint SdlPlatform::CurrentPointer() {

@@ -35,6 +35,8 @@ class SdlPlatform final : public Platform {
   void SetCaption(const std::string& caption) override;
   void DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                   std::ptrdiff_t strideBytes) override;
+  void DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std::ptrdiff_t strideBytes,
+                      const RegionRect* rects, size_t count) override;
   // Inside a press handler, where the press happened: the pointer may have
   // moved on since, and a drag counts from the press.
   ScreenPoint PointerPosition() override { return pressPoint_ ? *pressPoint_ : CurrentPointer(); }
@@ -61,6 +63,10 @@ class SdlPlatform final : public Platform {
 
  private:
   void TakeSurface();
+  // Converts image pixels into the window surface; false when none of the
+  // rectangle lies on the window. `shown` is the part that does.
+  bool CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                     std::ptrdiff_t strideBytes, SDL_Rect& shown);
   void ShowSurface();
   void DeliverPointerMove(WindowEvents& events);
   // The pointer as X last reported it, asked for again only when it may have

@@ -64,6 +64,7 @@ class FakePlatform : public Platform {
   int32_t height = 0;
   std::vector<ShapeCall> shapes;
   std::vector<DrawCall> draws;
+  size_t drawBatches = 0;  // DrawPixelRects calls: one a shown turn
   std::vector<ScreenPoint> moves;
   std::vector<ScreenPoint> captures;
   std::vector<ScreenPoint> beneathQueries;
@@ -110,6 +111,16 @@ class FakePlatform : public Platform {
       call.pixels.insert(call.pixels.end(), row0 + row * stride,
                          row0 + row * stride + static_cast<size_t>(w) * 3);
     draws.push_back(std::move(call));
+  }
+  // Recorded as one draw a rectangle, in the order given.
+  void DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std::ptrdiff_t stride,
+                      const RegionRect* rects, size_t count) override {
+    for (size_t i = 0; i < count; ++i) {
+      const RegionRect& r = rects[i];
+      DrawPixels(x + r.Left, y + r.Top, r.Right - r.Left, r.Bottom - r.Top,
+                 row0 + r.Top * stride + r.Left * 3, stride);
+    }
+    ++drawBatches;
   }
   ScreenPoint PointerPosition() override { return pointer; }
   bool EscapeDown() override {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "shell/dog_ear.h"
 #include "tests/shell/form_fixture.h"
@@ -159,6 +162,50 @@ TEST(Pacing, OnlyTheRowsThatChangedAreShownAgain) {
   }
   EXPECT_EQ(f.platform.draws[1].Pixel(5, 0)[0], 7);
   EXPECT_EQ(f.platform.draws[2].Pixel(5, 2)[0], 100);
+}
+
+TEST(Pacing, EachRunOfChangedRowsIsShownAsABandInOneRequest) {
+  struct Band {
+    int32_t top, bottom;  // page rows, bottom exclusive
+  };
+  struct Case {
+    std::string name;
+    std::vector<int32_t> changed;  // rows the second frame darkens
+    std::vector<Band> shown;
+  };
+  std::vector<int32_t> alternate;  // rows 0, 2, ..., 40: more runs than bands
+  for (int32_t row = 0; row <= 40; row += 2) alternate.push_back(row);
+  std::vector<Band> alternateBands;
+  for (int32_t row = 0; row < 30; row += 2) alternateBands.push_back({row, row + 1});
+  alternateBands.push_back({30, 41});
+
+  const Case cases[] = {
+      {"one run", {40, 41, 42}, {{40, 43}}},
+      {"two runs far apart: the rows between stay", {10, 11, 300, 301}, {{10, 12}, {300, 302}}},
+      {"first and last rows", {0, 351}, {{0, 1}, {351, 352}}},
+      {"one row between two runs", {5, 6, 8}, {{5, 7}, {8, 9}}},
+      {"sixteen bands at most: the last takes in the rest", alternate, alternateBands},
+  };
+  for (const Case& c : cases) {
+    FormFixture f(60);
+    f.Create();
+    f.engine.onStep = [&f, &c](size_t count) {
+      if (count != 2) return;
+      for (int32_t row : c.changed)
+        std::memset(f.engine.row0 + row * f.engine.direction * PageColumns * 3, 7, PageColumns * 3);
+      f.peer.SetQuit(true);
+    };
+    f.form.Timer2Timer();
+    ASSERT_EQ(f.platform.drawBatches, 2u) << c.name << ": the whole page, then the changed rows";
+    ASSERT_EQ(f.platform.draws.size(), 1 + c.shown.size()) << c.name;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      const FakePlatform::DrawCall& draw = f.platform.draws[1 + i];
+      EXPECT_EQ((std::array{draw.x, draw.y, draw.width, draw.height}),
+                (std::array{0, 16 + c.shown[i].top, 640, c.shown[i].bottom - c.shown[i].top}))
+          << c.name << ", band " << i;
+      EXPECT_EQ(draw.Pixel(5, 0)[0], 7) << c.name << ", band " << i;
+    }
+  }
 }
 
 TEST(Pacing, TimersKeepTheirPaceWhileTheLoopWaits) {
