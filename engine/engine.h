@@ -44,6 +44,10 @@ enum class MemoPage { A, B };
 // comes within the hit distance of it.
 inline constexpr uint16_t UnplacedHit = 0xFFFF;
 
+// A glyph is under the pointer when its Manhattan distance to the pointer is
+// below this.
+inline constexpr uint32_t HitDistance = 24;
+
 // A page is laid out in one run, and no instruction branches, so a run that
 // goes on this long, or enters blocks this often, is looping without a stop.
 // Both limits lie far beyond any real page (a block holds at most 1310720

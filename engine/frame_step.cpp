@@ -12,7 +12,6 @@ namespace {
 
 constexpr int16_t PageRight = PageWidth - 1;
 constexpr int16_t PageBottom = PageHeight - 1;
-constexpr uint32_t HitDistance = 24;  // a glyph is under the pointer below this Manhattan distance
 
 bool IsLabelGroup(uint8_t group) {
   return group >= FirstLabelGroup && group <= LastLabelGroup;

@@ -43,9 +43,13 @@ class Host {
 
   // A modal message (the invalid-opcode notice); returns once it is closed.
   virtual void ShowMessage(const std::string& text) = 0;
-  // A note for the scene's author (damaged scene data, damaged save file);
-  // never shown to the reader in a box.
+  // A note for the scene's author (a damaged save file that counts as
+  // missing); never shown to the reader in a box.
   virtual void ReportDiagnostic(const std::string& text) = 0;
+  // Damaged scene data has stopped the scene; `text` names the block and the
+  // offset. The reader sees a still page, so a host with a window tells the
+  // reader why; by default this is a diagnostic like any other.
+  virtual void ReportSceneStop(const std::string& text) { ReportDiagnostic(text); }
 };
 
 }  // namespace washi

@@ -17,7 +17,7 @@ std::string Place(const Engine& engine, Position at) {
 
 void StopOnBadSceneData(Engine& engine, Position at, const std::string& what) {
   engine.EngineMode = ModeHalted;
-  engine.host.ReportDiagnostic(Place(engine, at) + ": " + what + "; the scene stops here");
+  engine.host.ReportSceneStop(Place(engine, at) + ": " + what + "; the scene stops here");
 }
 
 }  // namespace washi

@@ -39,9 +39,21 @@ class Application::Dispatcher : public WindowEvents {
   void CloseRequested() override {
     if (app_.form_) app_.Guarded([&] { app_.form_->CloseRequested(); });
   }
+  void KeyDown(const KeyStroke& stroke) override {
+    if (TakesInput()) app_.Guarded([&] { app_.form_->KeyDown(stroke); });
+  }
+  void KeyUp(const KeyStroke& stroke) override {
+    // A release is never dropped: a key held when a box opened must not
+    // stay held for the form after the box has gone.
+    if (app_.form_) app_.Guarded([&] { app_.form_->KeyUp(stroke); });
+  }
+  void MouseWheel(int32_t notches) override {
+    if (TakesInput()) app_.Guarded([&] { app_.form_->MouseWheel(notches); });
+  }
 
  private:
-  // A form under a modal box takes no presses, moves or releases.
+  // A form under a modal box takes no presses, moves, releases, keys or
+  // wheel turns.
   bool TakesInput() const { return app_.form_ != nullptr && !app_.ModalBoxOpen(); }
 
   Application& app_;
@@ -161,6 +173,7 @@ void Application::ShowMessage(const std::string& text) {
 }
 
 void Application::ShowException(const std::exception& error) {
+  failed_ = true;
   std::fprintf(stderr, "washi: %s\n", error.what());
   ShowMessage(error.what());
 }

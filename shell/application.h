@@ -74,8 +74,12 @@ class Application {
   // input meanwhile.
   void ShowMessage(const std::string& text);
   // The error box for an exception that escaped a handler; the text also
-  // goes to standard error.
+  // goes to standard error, and the run counts as failed.
   void ShowException(const std::exception& error);
+  // Something went wrong that the reader has been told of in a box; the
+  // program is to end with the failure status.
+  void RecordFailure() { failed_ = true; }
+  bool Failed() const { return failed_; }
 
   // Whether a box of ShowMessage is still open. The form takes no presses,
   // moves or releases meanwhile; once the last box is answered it takes
@@ -108,6 +112,7 @@ class Application {
   uint64_t lastTimerPass_ = 0;
   bool timersStarted_ = false;
   bool terminated_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace washi

@@ -6,6 +6,7 @@ MediaPlayer& DeferredMediaPlayer::Device() {
   if (!device_) {
     std::unique_ptr<MediaPlayer> device = openDevice_();
     device->SetNoticeHandler([this] { DeliverNotice(); });
+    if (muted_) device->SetMuted(true);
     // The commands that came before the device are handed to it in their
     // order, so that their notices arrive as they would have.
     if (closeNoticeOwed_) {
@@ -45,6 +46,11 @@ void DeferredMediaPlayer::RequestNotice() {
   } else {
     noticeRequested_ = true;
   }
+}
+
+void DeferredMediaPlayer::SetMuted(bool muted) {
+  muted_ = muted;
+  if (device_) device_->SetMuted(muted);
 }
 
 }  // namespace washi

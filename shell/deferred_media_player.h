@@ -30,6 +30,8 @@ class DeferredMediaPlayer final : public MediaPlayer {
   int64_t Position() const override { return device_ ? device_->Position() : 0; }
   int64_t Length() const override { return device_ ? device_->Length() : 0; }
   void RequestNotice() override;
+  // Remembered until the device exists, which is then opened silenced.
+  void SetMuted(bool muted) override;
 
   bool DeviceOpen() const { return device_ != nullptr; }
 
@@ -40,6 +42,7 @@ class DeferredMediaPlayer final : public MediaPlayer {
   std::unique_ptr<MediaPlayer> device_;
   bool noticeRequested_ = false;
   bool closeNoticeOwed_ = false;
+  bool muted_ = false;
 };
 
 }  // namespace washi

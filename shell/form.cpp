@@ -30,6 +30,9 @@ TForm1::TForm1(Platform& platform, Application& application, SceneEngine& engine
   for (int32_t y = 0; y < TitleStripHeight; ++y)
     for (int32_t x = 0; x < PageColumns; ++x)
       std::memset(&titleStrip_[(static_cast<size_t>(y) * PageColumns + x) * 3], artwork_.Image3.Row(y)[x], 3);
+  pastStrip_.resize(titleStrip_.size());
+  lastFrame_ = std::make_unique<Bitmap24>(PageColumns, PageRows);
+  pastFrame_ = std::make_unique<Bitmap24>(PageColumns, PageRows);
 }
 
 void TForm1::FormCreate() {
@@ -68,8 +71,7 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::FormPaint() {
-  platform_.DrawPixels(0, 0, PageColumns, TitleStripHeight, titleStrip_.data(),
-                       static_cast<std::ptrdiff_t>(PageColumns) * 3);
+  PaintTitleStrip();
   if (FBackdrop) {
     platform_.DrawPixels(PageColumns, 0, WindowWidth - PageColumns, PageBottom,
                          FBackdrop->ScanLine(0) + static_cast<size_t>(PageColumns) * 3, FBackdrop->Stride());
@@ -79,6 +81,7 @@ void TForm1::FormPaint() {
   // The page is the main loop's to draw; after a repaint its next turn
   // shows the frame even when the frame has not changed.
   pageShown_ = false;
+  pastShown_ = false;
 }
 
 void TForm1::CloseRequested() {
@@ -106,7 +109,12 @@ void RunMainForm(Platform& platform, Application& application, TForm1& form) {
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
+    // A game that cannot start leaves nothing to show or play: an empty
+    // window would only hide that it failed. The box says why, and the
+    // program ends once it is closed.
     application.ShowException(error);
+    form.FormDestroy();
+    return;
   }
   platform.ShowWindow();
   // The first frame need not wait for the main loop's first interval: the

@@ -14,8 +14,11 @@
 #include "shell/artwork.h"
 #include "shell/bitmap24.h"
 #include "shell/indexed_bitmap.h"
+#include "shell/page_history.h"
 #include "shell/platform.h"
+#include "shell/scene_clock.h"
 #include "shell/scene_engine.h"
+#include "shell/track_player.h"
 #include "shell/window_geometry.h"
 
 namespace washi {
@@ -24,6 +27,10 @@ struct FormOptions {
   std::string GameDir;  // ends in '/': where the game's blocks and tracks lie
   // Main-loop turns a second; 0 turns as fast as the machine allows.
   uint32_t TurnsPerSecond = 60;
+  // The memo store's file, as the help card tells the reader.
+  std::string SaveFile;
+  // The tracks that M mutes; none, and M does nothing.
+  TrackPlayer* Tracks = nullptr;
 };
 
 // The window's shape, as FRegionState records it (the values are the ones
@@ -89,12 +96,20 @@ class TForm1 : public WindowEvents, private FormFields {
   void FormMouseDown(MouseButton button, int32_t x, int32_t y);
   void FormMouseMove(int32_t x, int32_t y);
   void FormMouseUp(MouseButton button, int32_t x, int32_t y);
+  // The keyboard and the wheel: everything the mouse does on a page, and
+  // looking back at earlier pages.
+  void FormKeyDown(const KeyStroke& stroke);
+  void FormKeyUp(const KeyStroke& stroke);
+  void FormMouseWheel(int32_t notches);
 
   // Events from the pump.
   void MouseDown(MouseButton button, int32_t x, int32_t y) override { FormMouseDown(button, x, y); }
   void MouseMove(int32_t x, int32_t y) override { FormMouseMove(x, y); }
   void MouseUp(MouseButton button, int32_t x, int32_t y) override { FormMouseUp(button, x, y); }
   void Paint() override { FormPaint(); }
+  void KeyDown(const KeyStroke& stroke) override { FormKeyDown(stroke); }
+  void KeyUp(const KeyStroke& stroke) override { FormKeyUp(stroke); }
+  void MouseWheel(int32_t notches) override { FormMouseWheel(notches); }
   // The window manager's close: ends the program like the close spot.
   void CloseRequested() override;
 
@@ -116,13 +131,33 @@ class TForm1 : public WindowEvents, private FormFields {
   bool TurnRests(int16_t x, int16_t y, uint32_t tick) const;
   // Whether something a turn reads has changed since the last turn: a
   // press, a move of the pointer or of the window, a repaint, a new backdrop,
-  // the stop flag.
+  // the stop flag, a key's press, the highlight, Ctrl held where a press
+  // goes on, the view of the past.
   bool TurnMayDiffer();
   // Sleeps through the coming turns that would rest, from turn `next` of the
   // pacing that started at `paceStart`; wakes early when a turn may differ.
+  // While the reader looks back every turn rests, and none is the scene's.
   // Returns how many turns were slept through.
   uint64_t SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uint32_t perSecond);
   void PresentFrame();
+
+  // The keyboard (keyboard_input.cpp). Before a step: the page point the
+  // step gets instead of the pointer's, for a key's press, a held Ctrl or
+  // the highlight. After it: the page's items listed afresh.
+  void KeyboardPoint(ScreenPoint pointer, int32_t& px, int32_t& py);
+  void AfterStep();
+  void MoveHighlight(int32_t steps);
+  void PressItem(const PageTarget& item);
+  void PressPaper();
+  void DropHighlight() { highlight_ = NoHighlight; }
+  void ShowHelpCard();
+
+  // Looking back (look_back.cpp).
+  bool LookingBack() const { return pagesBack_ > 0; }
+  void LookBack(int32_t steps);
+  void ReturnToPresent();
+  void ShowPastPage();
+  void PaintTitleStrip();
   bool IsBlackInChildMap(int32_t x, int32_t y) const;
   // Records `shape` in FRegionState, and gives it to the window when that
   // changes the window between the full and the compact shape (at once,
@@ -149,6 +184,35 @@ class TForm1 : public WindowEvents, private FormFields {
   // Separate runs of changed rows shown at most in one turn; more are shown
   // together with the rows between them.
   static constexpr size_t MostBandsShown = 16;
+  // The main loop is turning (looking back and the keys' presses only make
+  // sense then).
+  bool loopRunning_ = false;
+  // The scene's time, held while the reader looks back or reads the help.
+  SceneClock sceneClock_;
+
+  // The keyboard. The highlight is an item of the page's list, shown by
+  // handing the engine its point as the pointer's; the real pointer moving
+  // away from where it stood takes over again.
+  static constexpr int32_t NoHighlight = -1;
+  PageTargets page_;
+  int32_t highlight_ = NoHighlight;
+  ScreenPoint highlightPointer_;
+  // A press from the keyboard waiting for the next step, and where.
+  bool keyPressWaiting_ = false;
+  int16_t keyPressX_ = 0;
+  int16_t keyPressY_ = 0;
+  bool controlHeld_ = false;
+  bool muted_ = false;
+
+  // Looking back: the frame the reader saw last (the page it is on when a
+  // step moves to another page), the pages left so far, and the one shown.
+  bool pageKnown_ = false;
+  std::unique_ptr<Bitmap24> lastFrame_;
+  std::unique_ptr<Bitmap24> pastFrame_;
+  PageHistory history_;
+  int32_t pagesBack_ = 0;
+  bool pastShown_ = false;
+  std::vector<uint8_t> pastStrip_;
 
   // The main loop's memory of the turns. A turn whose StepFrame would change
   // nothing is left out (with pacing on); the engine accounts for the turns
@@ -161,10 +225,12 @@ class TForm1 : public WindowEvents, private FormFields {
   RestSpan rest_{};            // what the engine said after it
   uint32_t restingTurns_ = 0;  // turns left out since
   uint32_t lastRestingTick_ = 0;
-  uint32_t backdropVersion_ = 0;  // counts the captures
-  uint32_t backdropShown_ = 0;    // the capture the frame's dog-ear shows
-  uint64_t escapePass_ = 0;       // the timer pass that last asked about Escape
-  bool escapeDown_ = false;       // and its answer
+  uint32_t backdropVersion_ = 0;         // counts the captures
+  uint32_t backdropShown_ = 0;           // the capture the frame's dog-ear shows
+  uint64_t escapePass_ = 0;              // the timer pass that last asked about Escape
+  bool escapeDown_ = false;              // and its answer
+  int32_t turnHighlight_ = NoHighlight;  // the highlight the last turn gave the engine
+  int32_t turnPagesBack_ = 0;            // and how far back the view was
 };
 
 // Darkens one byte of the captured desktop by the multiplier m.
@@ -174,10 +240,11 @@ constexpr uint8_t Darken(uint8_t v, uint8_t m) {
 // Darkens every pixel of the backdrop by the same pixel of `shading`.
 void DarkenBackdrop(Bitmap24& backdrop, const IndexedBitmap& shading);
 
-// The program entry's part: arms the timers, creates the form (an exception
-// from FormCreate is shown in the error box and ends only the creation),
-// shows the window, starts the main loop at once, runs the message loop until the program ends and
-// destroys the form.
+// The program entry's part: arms the timers, creates the form, shows the
+// window, starts the main loop at once, runs the message loop until the
+// program ends and destroys the form. An exception from FormCreate is shown
+// in the error box and, once the box is closed, ends the program without a
+// window (the application then counts as failed).
 void RunMainForm(Platform& platform, Application& application, TForm1& form);
 
 }  // namespace washi

@@ -40,6 +40,16 @@ void TForm1::Timer2Timer() {
   const uint32_t perSecond = options_.TurnsPerSecond;
   uint32_t paceStart = platform_.Milliseconds();
   uint64_t turns = 0;
+  loopRunning_ = true;
+  struct LoopEnd {
+    TForm1& form;
+    // However the loop ends (Escape, the close spot, an error), the page it
+    // leaves on the screen is the present one.
+    ~LoopEnd() {
+      form.loopRunning_ = false;
+      if (form.LookingBack()) form.ReturnToPresent();
+    }
+  } loopEnd{*this};
   while (!FQuit) {
     RunTurn();
     if (perSecond == 0) continue;
@@ -78,11 +88,28 @@ void TForm1::RunTurn() {
   // The handlers may have moved the window: the page position uses where it
   // is now.
   const ScreenPoint after = platform_.WindowPosition();
-  const int16_t pageX = Wrap16(pointer.X - after.X);
-  const int16_t pageY = Wrap16(Wrap16(pointer.Y - after.Y) - TitleStripHeight);
-  const uint32_t tick = platform_.Milliseconds();
   turnPointer_ = pointer;
   turnWindow_ = after;
+  turnPagesBack_ = pagesBack_;
+
+  // While the reader looks back the scene is paused: no step.
+  if (LookingBack()) {
+    if (backdropShown_ != backdropVersion_) {
+      // A new capture: the past page's dog-ear shows the desktop as it is.
+      pastShown_ = false;
+      backdropShown_ = backdropVersion_;
+    }
+    ShowPastPage();
+    return;
+  }
+
+  int32_t px = pointer.X - after.X;
+  int32_t py = pointer.Y - after.Y;
+  KeyboardPoint(pointer, px, py);
+  turnHighlight_ = highlight_;
+  const int16_t pageX = Wrap16(px);
+  const int16_t pageY = Wrap16(Wrap16(py) - TitleStripHeight);
+  const uint32_t tick = sceneClock_.Now(platform_.Milliseconds());
 
   if (TurnRests(pageX, pageY, tick)) {
     // The engine would draw the frame it drew last; only the dog-ear may
@@ -97,6 +124,7 @@ void TForm1::RunTurn() {
     steppedY_ = pageY;
     steppedTick_ = tick;
     rest_ = options_.TurnsPerSecond != 0 ? engine_.RestAhead(pageX, pageY) : RestSpan{};
+    AfterStep();
   }
 
   CopyDogEar(*FBackdrop, *FFrameBuffer);
@@ -111,18 +139,36 @@ bool TForm1::TurnRests(int16_t x, int16_t y, uint32_t tick) const {
 }
 
 bool TForm1::TurnMayDiffer() {
-  return FQuit || FButtonFlags != ButtonNone || !pageShown_ || backdropShown_ != backdropVersion_ ||
-         !(platform_.PointerPosition() == turnPointer_) || !(platform_.WindowPosition() == turnWindow_);
+  if (FQuit || FButtonFlags != ButtonNone || pagesBack_ != turnPagesBack_ ||
+      backdropShown_ != backdropVersion_ || !(platform_.PointerPosition() == turnPointer_) ||
+      !(platform_.WindowPosition() == turnWindow_))
+    return true;
+  if (LookingBack()) return !pastShown_;
+  // A key's press, a moved highlight, or Ctrl held where a press goes on.
+  return !pageShown_ || keyPressWaiting_ || highlight_ != turnHighlight_ ||
+         (controlHeld_ && page_.PressContinues);
 }
 
 uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uint32_t perSecond) {
-  if (restingTurns_ >= rest_.Turns || TurnMayDiffer()) return 0;
+  if (TurnMayDiffer()) return 0;
+  // While the reader looks back the scene stands still with its clock held:
+  // the loop sleeps until the view changes, and the turns it sleeps through
+  // are none of the scene's.
+  const bool past = LookingBack();
+  if (!past && restingTurns_ >= rest_.Turns) return 0;
+  uint64_t most = LongestSleepSeconds * perSecond;
+  if (!past) most = std::min<uint64_t>(most, rest_.Turns - restingTurns_);
+  // The scene's clock runs behind the system's by the time it was held; the
+  // turns to come are due at these scene ticks unless it is held again.
+  const uint32_t start = platform_.Milliseconds();
+  const uint32_t behind = start - sceneClock_.Now(start);
+  auto sceneDue = [&](uint64_t turn) { return TurnDue(paceStart, turn, perSecond) - behind; };
+
   // The coming turns rest while the engine's span lasts, each at about its
   // due time; none is slept through across the clock's wrap-around.
-  const uint64_t most = std::min<uint64_t>(rest_.Turns - restingTurns_, LongestSleepSeconds * perSecond);
-  uint64_t resting = 0;
+  uint64_t resting = past ? most : 0;
   for (; resting < most; ++resting) {
-    const uint32_t due = TurnDue(paceStart, next + resting, perSecond);
+    const uint32_t due = sceneDue(next + resting);
     if (due == 0 || due < steppedTick_ || due - steppedTick_ > rest_.Ms) break;
   }
   if (resting == 0) return 0;
@@ -133,10 +179,17 @@ uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uin
   // run as usual.
   const uint32_t now = platform_.Milliseconds();
   uint64_t passed = 0;
-  while (passed < resting && Reached(now, TurnDue(paceStart, next + passed, perSecond))) ++passed;
+  if (past) {
+    while (passed < resting && Reached(now, TurnDue(paceStart, next + passed, perSecond))) ++passed;
+    return passed;
+  }
+  // By the scene's clock: should the reader have started looking back
+  // meanwhile, the turns after that moment are not the scene's.
+  const uint32_t sceneNow = sceneClock_.Now(now);
+  while (passed < resting && Reached(sceneNow, sceneDue(next + passed))) ++passed;
   if (passed != 0) {
     restingTurns_ += static_cast<uint32_t>(passed);
-    lastRestingTick_ = TurnDue(paceStart, next + passed - 1, perSecond);
+    lastRestingTick_ = sceneDue(next + passed - 1);
   }
   return passed;
 }

@@ -44,6 +44,9 @@ class MediaPlayer {
   // Asks for a notice when the next command (Close, Open or Play) completes,
   // whether it succeeds or fails; that command uses the request up.
   virtual void RequestNotice() = 0;
+  // Silences the device, for what plays now and what plays later, or lets
+  // it be heard again. Positions, lengths and notices are not affected.
+  virtual void SetMuted(bool muted) = 0;
 
   // Notices are delivered only on the user-interface thread, never from
   // inside a command: a command queues its notice, and the back end delivers

@@ -50,6 +50,52 @@ struct CursorImage {
   int32_t HotY = 0;
 };
 
+// The keys the form acts on; every other key arrives as Other. Letters and
+// digits are named by the character they type without Shift. Escape is not
+// among them: the form reads it system-wide instead (EscapeDown).
+enum class Key : uint8_t {
+  Other,
+  Tab,
+  Return,
+  KeypadEnter,
+  Space,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  Digit1,  // Digit1..Digit9 follow each other; the keypad's digits too
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  M,
+  Q,
+  F1,
+  QuestionMark,  // however the layout makes it (Shift+/ on most)
+  Control,       // either Ctrl key
+};
+
+enum KeyModifier : uint8_t {
+  ModifierNone = 0,
+  ModifierShift = 1 << 0,
+  ModifierControl = 1 << 1,
+};
+
+struct KeyStroke {
+  Key Pressed = Key::Other;
+  // The modifiers held once this key went down or up: Ctrl's own press
+  // carries ModifierControl, its release no longer does.
+  uint8_t Modifiers = ModifierNone;
+  // Sent again by the keyboard's auto-repeat while the key is held.
+  bool Repeat = false;
+};
+
 // An identifier of another program's top-level window.
 using WindowHandle = int64_t;
 
@@ -65,6 +111,13 @@ class WindowEvents {
   virtual void Paint() = 0;
   // The window manager or the session asks the program to end.
   virtual void CloseRequested() = 0;
+  // Keys, while the form's window has the keyboard; its message boxes take
+  // their own keys.
+  virtual void KeyDown(const KeyStroke& /*stroke*/) {}
+  virtual void KeyUp(const KeyStroke& /*stroke*/) {}
+  // The wheel turned over the form by `notches`: positive away from the
+  // reader (up), negative towards.
+  virtual void MouseWheel(int32_t /*notches*/) {}
 };
 
 class Platform {

@@ -8,6 +8,7 @@
 
 #include "cli/command_error.h"
 #include "engine/engine.h"
+#include "files/save_file.h"
 #include "shell/application.h"
 #include "shell/backend/desktop_backend.h"
 #include "shell/deferred_media_player.h"
@@ -38,17 +39,23 @@ void RunPlayCommand(std::span<char*> args) {
     DeferredMediaPlayer mpCD([] { return OpenMediaPlayer(); });
     TrackPlayer tracks(mpCD, options.GameDir);
     mpCD.SetNoticeHandler([&tracks] { tracks.mpCDNotify(); });
-    PlayerHost host(options.GameDir, options.TempDir, tracks, application);
+    PlayerHost host(options.GameDir, options.TempDir,
+                    options.SaveDirIsDefault ? SaveFolder::MadeOnSave : SaveFolder::Given, tracks,
+                    application);
     // The engine's tables are large: keep them off the stack.
     auto engine = std::make_unique<Engine>(host);
     EngineStepper stepper(*engine);
-    TForm1 form(*platform, application, stepper, FormOptions{options.GameDir, options.TurnsPerSecond});
+    TForm1 form(
+        *platform, application, stepper,
+        FormOptions{options.GameDir, options.TurnsPerSecond, files::SaveFilePath(options.TempDir), &tracks});
     RunMainForm(*platform, application, form);
   } catch (const std::exception& error) {
-    // Whatever escapes the window's life is shown like any other error, and
-    // the program still ends normally.
+    // Whatever escapes the window's life is shown like any other error.
     application.ShowException(error);
   }
+  // Every failure has been shown in its box and on standard error already;
+  // the status is what is left to say.
+  if (application.Failed()) throw cli::CommandError(cli::ExitStatus::Failed, "");
 }
 
 }  // namespace washi

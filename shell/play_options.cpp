@@ -1,5 +1,6 @@
 #include "shell/play_options.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "cli/command_line.h"
 #include "files/block_files.h"
 #include "files/file_access.h"
+#include "files/save_folder.h"
 
 namespace washi {
 
@@ -53,9 +55,14 @@ const char* PlayUsageText() {
          "CD/Track<n>.wav; without it, the folder of the washi executable, or else the\n"
          "demo installed with washi (../share/washi/demo beside the executable's folder).\n"
          "\n"
-         "  --save-dir DIR   keep the memo save file in DIR (default: $TMPDIR or /tmp)\n"
+         "  --save-dir DIR   keep the memo store in DIR, an existing folder (default: the\n"
+         "                   game's own folder, $XDG_DATA_HOME/washi/<name of GAME_DIR>/,\n"
+         "                   or ~/.local/share/washi/<name of GAME_DIR>/ without the\n"
+         "                   variable; made, private to you, when the game first saves)\n"
          "  --fps N          main-loop turns a second (default 60; 0: as fast as possible)\n"
-         "  --help           show this text\n";
+         "  --help           show this text\n"
+         "\n"
+         "In the window, F1 lists the keys.\n";
 }
 
 PlayOptions ParsePlayOptions(std::span<char*> args) {
@@ -67,8 +74,19 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
     options.TurnsPerSecond = cli::WholeNumber("--fps", *fps, MaxTurnsPerSecond);
   options.GameDir =
       line.operand ? ExistingDirectory(*line.operand, "game folder") : DefaultGameDir(ExecutableDirectory());
-  const auto saveDir = line.Value("--save-dir");
-  options.TempDir = saveDir ? ExistingDirectory(*saveDir, "save folder") : files::SystemTempDir();
+  if (const auto saveDir = line.Value("--save-dir")) {
+    options.TempDir = ExistingDirectory(*saveDir, "save folder");
+    return options;
+  }
+  const std::optional<std::string> gameSaves =
+      files::GameSaveDir(options.GameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!gameSaves) {
+    throw cli::CommandError(cli::ExitStatus::Failed,
+                            "cannot tell where your home folder is (HOME is not set) to keep the memo store "
+                            "in; name a folder with --save-dir DIR");
+  }
+  options.TempDir = *gameSaves;
+  options.SaveDirIsDefault = true;
   return options;
 }
 

@@ -11,6 +11,9 @@ namespace washi {
 struct PlayOptions {
   std::string GameDir;  // absolute, ending in '/'
   std::string TempDir;  // where the save file lives, ending in '/'
+  // TempDir is the game's own folder in the user's data directory, which
+  // may not exist yet (rather than a folder named with --save-dir).
+  bool SaveDirIsDefault = false;
   uint32_t TurnsPerSecond = 60;
   bool Help = false;
 };
@@ -18,8 +21,9 @@ struct PlayOptions {
 inline constexpr uint32_t MaxTurnsPerSecond = 1000;
 
 // Reads the arguments after "play". The game folder defaults to the folder
-// of the running executable, the save folder to the system's temporary
-// directory. Throws cli::CommandError (a usage error) naming what is wrong.
+// of the running executable, the save folder to the game's own folder in the
+// user's data directory (GameSaveDir), which is made only when the game
+// first saves. Throws cli::CommandError naming what is wrong.
 PlayOptions ParsePlayOptions(std::span<char*> args);
 
 const char* PlayUsageText();

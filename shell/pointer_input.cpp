@@ -26,6 +26,16 @@ void TForm1::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
   }
 
   if (y >= TitleStripHeight) {
+    if (LookingBack()) {
+      // A press on a page of the past brings the present back, and nothing
+      // more: the reader did not aim it at the page now standing.
+      ReturnToPresent();
+      return;
+    }
+    // The mouse takes over from the keyboard: this press lands where the
+    // pointer is.
+    DropHighlight();
+    keyPressWaiting_ = false;
     switch (button) {
       case MouseButton::Left:
         FButtonFlags = ButtonLeft;

@@ -10,6 +10,14 @@ void EngineStepper::StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t t
   washi::StepFrame(engine_, x, y, buttons, tick);
 }
 
+void EngineStepper::ListPageTargets(PageTargets& targets) {
+  washi::ListPageTargets(engine_, targets);
+}
+
+const uint8_t* EngineStepper::PaperGrey() {
+  return engine_.Render.PaperLayer;
+}
+
 RestSpan EngineStepper::RestAhead(int16_t x, int16_t y) {
   return washi::RestAhead(engine_, x, y);
 }

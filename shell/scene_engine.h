@@ -1,11 +1,12 @@
 #pragma once
 
-// The two engine calls the form makes. The player hands the form a real
-// engine; the form's tests hand it a recording stand-in.
+// The engine calls the form makes. The player hands the form a real engine;
+// the form's tests hand it a recording stand-in.
 
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/page_targets.h"
 
 namespace washi {
 
@@ -19,6 +20,14 @@ class SceneEngine {
   // Once a turn: draws the complete frame and clears `buttons` when it
   // takes the press.
   virtual void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) = 0;
+
+  // Read only, between two steps: what a press can do on the page now
+  // standing (for the keyboard), and which page it is (for looking back).
+  virtual void ListPageTargets(PageTargets& targets) = 0;
+  // The paper as the frame step draws it: 640 x 352 grey values, row after
+  // row, valid once InitEngine has run. Every frame is this paper with ink
+  // and pictures on it, which is what makes kept pages small.
+  virtual const uint8_t* PaperGrey() = 0;
   // Which of the next turns would change nothing with the pointer at (x, y)
   // and no button pressed (see washi::RestAhead). An engine that cannot tell
   // says none, and every turn is stepped.
@@ -33,6 +42,8 @@ class EngineStepper final : public SceneEngine {
   explicit EngineStepper(Engine& engine) : engine_(engine) {}
   void InitEngine(uint8_t* row0, int32_t direction) override;
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override;
+  void ListPageTargets(PageTargets& targets) override;
+  const uint8_t* PaperGrey() override;
   RestSpan RestAhead(int16_t x, int16_t y) override;
   void SkipRestingTurns(uint32_t turns, uint32_t tick) override;
 

@@ -47,4 +47,9 @@ void TrackPlayer::mpCDNotify() {
   mpCD.RequestNotice();
 }
 
+void TrackPlayer::SetMuted(bool muted) {
+  muted_ = muted;
+  mpCD.SetMuted(muted);
+}
+
 }  // namespace washi

@@ -32,12 +32,18 @@ class TrackPlayer {
   std::string TrackFileName(int32_t n) const;
   bool Looping() const { return FLooping; }
 
+  // Silences every track, the one playing and those to come, or lets them
+  // be heard again; playback itself goes on unchanged.
+  void SetMuted(bool muted);
+  bool Muted() const { return muted_; }
+
  private:
   void OpenAndPlay(int32_t n);
 
   MediaPlayer& mpCD;
   std::string FExeDir;
   bool FLooping = false;
+  bool muted_ = false;
 };
 
 // The engine's two track requests: the track byte widened without sign.

@@ -25,7 +25,8 @@ class MemoryHost : public Host {
   int saveWrites = 0;
   std::vector<std::pair<std::string, int>> tracks;  // ("play", n) or ("loop", n)
   std::vector<std::string> messages;
-  std::vector<std::string> diagnostics;
+  std::vector<std::string> diagnostics;  // every diagnostic, scene stops included
+  std::vector<std::string> sceneStops;
   // A scene may ask for a track on every instruction of a run, millions of
   // times before the step limit stops it; a record that grew with each would
   // make one such scene cost the fuzzers seconds and hundreds of megabytes.
@@ -45,6 +46,10 @@ class MemoryHost : public Host {
   void LoopTrack(uint8_t track) override { Record(tracks, {"loop", track}); }
   void ShowMessage(const std::string& text) override { Record(messages, text); }
   void ReportDiagnostic(const std::string& text) override { Record(diagnostics, text); }
+  void ReportSceneStop(const std::string& text) override {
+    Record(sceneStops, text);
+    Record(diagnostics, text);
+  }
 
  private:
   template <typename Entry>

@@ -55,7 +55,7 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
   std::string line;
   auto width = [&](const std::string& s) { return font_->Width(s); };
   // Japanese text has no spaces to break at: lines break between any two
-  // characters.
+  // characters. English words are kept whole where a line has a space.
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '\n') {
       lines.push_back(line);
@@ -68,8 +68,14 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
     const size_t length = end - i;
     const std::string next = line + text.substr(i, length);
     if (!line.empty() && width(next) > maxWidth) {
-      lines.push_back(line);
-      line = text.substr(i, length);
+      const size_t space = line.rfind(' ');
+      if (space != std::string::npos && space > 0 && text[i] != ' ') {
+        lines.push_back(line.substr(0, space));
+        line = line.substr(space + 1) + text.substr(i, length);
+      } else {
+        lines.push_back(line);
+        line = text[i] == ' ' ? std::string() : text.substr(i, length);
+      }
     } else {
       line = next;
     }

@@ -84,9 +84,11 @@ void SdlMediaPlayer::FillBuffer(void* opaque, Uint8* stream, int length) {
   auto wanted = static_cast<size_t>(length);
   size_t copied = 0;
   if (player->sounding_) {
-    copied = std::min(wanted, player->sound_.size() - player->cursor_);
+    const size_t played = std::min(wanted, player->sound_.size() - player->cursor_);
+    // A muted track goes on in silence, so that it ends when it would have.
+    if (!player->muted_.load()) copied = played;
     if (copied != 0) std::memcpy(stream, player->sound_.data() + player->cursor_, copied);
-    player->cursor_ += copied;
+    player->cursor_ += played;
     if (player->cursor_ >= player->sound_.size()) {
       player->sounding_ = false;
       player->QueueNotice(player->playId_.load());
@@ -181,6 +183,12 @@ bool SdlMediaPlayer::UseNoticeRequest() {
 
 void SdlMediaPlayer::RequestNotice() {
   noticeRequested_ = true;
+}
+
+void SdlMediaPlayer::SetMuted(bool muted) {
+  // Read by the audio thread at its next buffer; it holds for every track
+  // played later too.
+  muted_.store(muted);
 }
 
 void SdlMediaPlayer::QueueNotice(uint32_t playId) {

@@ -37,6 +37,7 @@ class SdlMediaPlayer : public MediaPlayer {
   int64_t Position() const override;
   int64_t Length() const override;
   void RequestNotice() override;
+  void SetMuted(bool muted) override;
 
   // True when playing through the silent fallback.
   bool Silent() const { return silent_; }
@@ -70,6 +71,7 @@ class SdlMediaPlayer : public MediaPlayer {
   bool silent_ = false;
   // The number of the latest play; the audio thread tags each end with it.
   std::atomic<uint32_t> playId_{0};
+  std::atomic<bool> muted_{false};
 };
 
 // The event pump passes every SDL event here; returns true when the event was

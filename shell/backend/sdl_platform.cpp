@@ -21,6 +21,60 @@ namespace {
 // own is taken as the echo of ours, not as a move of its own.
 constexpr uint32_t MoveEchoMs = 500;
 
+// The keys the form knows, by what they type, whatever the layout.
+Key KeyOf(const SDL_Keysym& keysym) {
+  const SDL_Keycode code = keysym.sym;
+  if (code >= SDLK_1 && code <= SDLK_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_1));
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_KP_1));
+  switch (code) {
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_RETURN:
+      return Key::Return;
+    case SDLK_KP_ENTER:
+      return Key::KeypadEnter;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_m:
+      return Key::M;
+    case SDLK_q:
+      return Key::Q;
+    case SDLK_F1:
+      return Key::F1;
+    case SDLK_QUESTION:
+      return Key::QuestionMark;
+    case SDLK_SLASH:
+      // The key names what it types without Shift.
+      return (keysym.mod & KMOD_SHIFT) != 0 ? Key::QuestionMark : Key::Other;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return Key::Control;
+    default:
+      return Key::Other;
+  }
+}
+
+KeyStroke StrokeOf(const SDL_KeyboardEvent& event) {
+  uint8_t modifiers = ModifierNone;
+  if ((event.keysym.mod & KMOD_SHIFT) != 0) modifiers |= ModifierShift;
+  if ((event.keysym.mod & KMOD_CTRL) != 0) modifiers |= ModifierControl;
+  return KeyStroke{KeyOf(event.keysym), modifiers, event.repeat != 0};
+}
+
 std::string DisplayName() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr ? display : "";
@@ -320,6 +374,9 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           break;
       }
     }
+    // Ctrl let go in a message box must not stay held for the form.
+    if (event.type == SDL_KEYUP && event.key.windowID != windowId_ && KeyOf(event.key.keysym) == Key::Control)
+      events.KeyUp(StrokeOf(event.key));
     if (boxes_->Handle(event)) continue;
     switch (event.type) {
       case SDL_QUIT:
@@ -374,6 +431,22 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           // the title strip would read as one further down the page.
           events.MouseUp(button, lastPointer_.X - position_.X, lastPointer_.Y - position_.Y);
         }
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (event.key.windowID != windowId_) break;
+        if (event.type == SDL_KEYDOWN) {
+          events.KeyDown(StrokeOf(event.key));
+        } else {
+          events.KeyUp(StrokeOf(event.key));
+        }
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (event.wheel.windowID != windowId_ || event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0) events.MouseWheel(notches);
         break;
       }
       case SDL_MOUSEMOTION:

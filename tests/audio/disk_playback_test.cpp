@@ -122,6 +122,23 @@ TEST_F(DiskPlayback, ANewTrackCutsOffTheOneSounding) {
   EXPECT_LT(started.front(), once.front());
 }
 
+// M mutes what plays now and later; a muted track still ends when it would
+// have, so a looping track and the scene's timing go on as before.
+TEST_F(DiskPlayback, AMutedTrackIsSilentButEndsOnTime) {
+  tracks->SetMuted(true);
+  tracks->PlayTrack(1);
+  ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
+  EXPECT_EQ(device->Position(), device->Length());
+  tracks->SetMuted(false);
+  tracks->PlayTrack(2);
+  ASSERT_TRUE(PumpUntil([&] { return ends == 2; }));
+  Stop();
+  const std::vector<int16_t> out = ReadOutput();
+  EXPECT_TRUE(Find(out, std::vector<int16_t>(first.begin(), first.begin() + 64)).empty())
+      << "heard while muted";
+  EXPECT_EQ(Find(out, second).size(), 1u) << "heard again once unmuted";
+}
+
 // An 8-bit mono file at a quarter of the device rate: SDL converts it, so the
 // output holds the same levels, each held four times as many frames, on both
 // channels.

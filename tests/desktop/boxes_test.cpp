@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/desktop/player_fixture.h"
 
@@ -41,22 +42,34 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   EXPECT_EQ(*status, 0);
 }
 
-TEST_F(BoxTest, MissingBlock0ShowsOneErrorBoxAndTheWindowStillCloses) {
+TEST_F(BoxTest, FolderThatIsNotAGameShowsOneBoxThenEndsWithStatus1) {
   LaunchPlayer(gameDir);  // an empty game folder
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty()) << PlayerErrors();
-  EXPECT_NE(PlayerErrors().find("Block0.dat"), std::string::npos) << PlayerErrors();
-  KeepScreenshot(session, "missing-block-box.png");
+  EXPECT_NE(PlayerErrors().find("Block0.dat は開けません"), std::string::npos) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("The folder " + gameDir + "/ is not a game folder"), std::string::npos)
+      << PlayerErrors();
+  KeepScreenshot(session, "not-a-game-box.png");
+  EXPECT_TRUE(WaitForWindow(656, 384, 0).empty()) << "no paper window behind the box";
+  EXPECT_FALSE(WaitForExit(player, 300)) << "the box waits for the reader";
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  window = WaitForWindow(656, 384);
-  ASSERT_FALSE(window.empty()) << "the window shows after the box";
-  Sleep(500);
-  EXPECT_TRUE(WaitForBox(0).empty()) << "one box only";
-  PointerTo(Left + 630, Top + 7);
-  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, Patience);
+  ASSERT_TRUE(status) << "still running after the box closed";
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(BoxTest, SceneSourceFolderSaysToBuildItFirst) {
+  std::ofstream(gameDir + "/block0.txt") << "はじめの頁。\n";
+  LaunchPlayer(gameDir);
+  const std::string box = WaitForBox();
+  ASSERT_FALSE(box.empty()) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("build it first with 'washi build " + gameDir + "/ -o GAME_DIR'"),
+            std::string::npos)
+      << PlayerErrors();
+  session.Run("xdotool windowactivate --sync " + box + " key Return");
   const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 1);
 }
 
 TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
@@ -76,6 +89,41 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   EXPECT_EQ(geometry.Y, Top + 20);
   Sleep(500);
   EXPECT_TRUE(WaitForBox(0).empty()) << "the main loop stays ended: no second box";
+
+  PointerTo(Left + 30 + 630, Top + 20 + 7);
+  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, Patience);
+  ASSERT_TRUE(status) << "the close spot still ends the program";
+  EXPECT_EQ(*status, 1) << "the run ended on an error";
+}
+
+TEST_F(BoxTest, DamagedSceneDataIsShownOnceAndEndsWithStatus1) {
+  StartPlayer(WriteDamagedPage);
+  const std::string box = WaitForBox();
+  ASSERT_FALSE(box.empty()) << "the reader is told why the page stopped\n" << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("block 0, offset"), std::string::npos) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("the scene stops here"), std::string::npos) << PlayerErrors();
+  KeepScreenshot(session, "scene-stop-box.png");
+  session.Run("xdotool windowactivate --sync " + box + " key Return");
+  WaitFor([&] { return WaitForBox(0).empty(); }, Patience);
+  Sleep(500);
+  EXPECT_TRUE(WaitForBox(0).empty()) << "once";
+  PointerTo(Left + 630, Top + 7);
+  session.Run("xdotool click 1");
+  const std::optional<int> status = WaitForExit(player, Patience);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+}
+
+TEST_F(BoxTest, AFolderThatDoesNotExistIsNamedWithStatus2) {
+  LaunchPlayer(gameDir + "/nowhere");
+  const std::optional<int> status = WaitForExit(player, Patience);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 2);
+  EXPECT_NE(PlayerErrors().find("'" + gameDir + "/nowhere' is not a folder that can be opened"),
+            std::string::npos)
+      << PlayerErrors();
+  EXPECT_TRUE(WaitForBox(0).empty());
 }
 
 }  // namespace

@@ -164,11 +164,19 @@ std::string DesktopSession::Run(const std::string& command, int* status) const {
   return out;
 }
 
-pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep) {
+pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep,
+                            const std::vector<std::string>& extra) {
   std::vector<std::string> environment;
   std::string leakOptions = "LSAN_OPTIONS=suppressions=" WASHI_DESKTOP_TEST_DIR "/lsan_suppressions.txt";
+  auto replaced = [&extra](const char* entry) {
+    for (const std::string& mine : extra) {
+      const std::string name = mine.substr(0, mine.find('=') + 1);
+      if (std::strncmp(entry, name.c_str(), name.size()) == 0) return true;
+    }
+    return false;
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "DISPLAY=", 8) == 0) continue;
+    if (std::strncmp(*entry, "DISPLAY=", 8) == 0 || replaced(*entry)) continue;
     if (std::strncmp(*entry, "LSAN_OPTIONS=", 13) == 0) {
       leakOptions = std::string(*entry) + ":" + leakOptions.substr(13);
       continue;
@@ -178,6 +186,8 @@ pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::str
   environment.push_back("DISPLAY=" + display_);
   environment.push_back(leakOptions);
   environment.push_back("SDL_AUDIODRIVER=dummy");
+  for (const std::string& mine : extra)
+    if (mine.back() != '=') environment.push_back(mine);
   std::vector<char*> env;
   for (std::string& entry : environment) env.push_back(entry.data());
   env.push_back(nullptr);

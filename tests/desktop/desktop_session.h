@@ -46,7 +46,10 @@ class DesktopSession {
   // Runs a shell command on this display; its standard output.
   std::string Run(const std::string& command, int* status = nullptr) const;
   // Starts a program on this display; its standard error goes to `errFile`.
-  pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep = true);
+  // `environment` entries ("NAME=value") are added to or replace the test's
+  // own; "NAME=" alone leaves NAME out.
+  pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile, bool keep = true,
+              const std::vector<std::string>& environment = {});
   Screenshot Shoot() const;
 
   // The visible windows of a process, with their geometry.

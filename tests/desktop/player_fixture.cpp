@@ -1,5 +1,6 @@
 #include "tests/desktop/player_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,96 @@ void WriteFailingTurn(const std::string& gameDir) {
   WriteBlock0(gameDir, w.Finish());
 }
 
+void WriteTwoPages(const std::string& gameDir) {
+  BlockWriter w;
+  const auto small = w.Glyph(SolidGlyph(20, 16, 16));
+  const auto large = w.Glyph(SolidGlyph(34, 30, 30));
+  for (int i = 0; i < 8; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  for (int i = 0; i < 4; ++i) w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteTwoChoices(const std::string& gameDir) {
+  BlockWriter w;
+  const auto start = w.NewLabel();
+  const auto one = w.NewLabel();
+  const auto six = w.NewLabel();
+  w.Jump(start);
+  const auto small = w.Glyph(SolidGlyph(20, 16, 16));
+  const auto large = w.Glyph(SolidGlyph(34, 30, 30));
+  w.Bind(start);
+  w.Choice(one);
+  for (int i = 0; i < 3; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Choice(six);
+  for (int i = 0; i < 3; ++i) w.GlyphRef(small);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Bind(one);
+  w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  w.Bind(six);
+  for (int i = 0; i < 6; ++i) w.GlyphRef(large);
+  w.Op(OpAlignLeft);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteSavingPage(const std::string& gameDir) {
+  BlockWriter w;
+  const auto glyph = w.Glyph(SolidGlyph(20, 16, 16));
+  for (int i = 0; i < 4; ++i) w.GlyphRef(glyph);
+  w.Op(OpAlignLeft);
+  w.Op(OpSaveMemos);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteDamagedPage(const std::string& gameDir) {
+  BlockWriter w;
+  const auto target = w.NewLabel();
+  const auto glyph = w.Glyph(SolidGlyph(20, 16, 16));
+  for (int i = 0; i < 4; ++i) w.GlyphRef(glyph);
+  w.Op(OpAlignLeft);
+  // The label table has nine places.
+  for (int i = 0; i < 10; ++i) w.Choice(target);
+  w.Bind(target);
+  w.Op(OpStop);
+  WriteBlock0(gameDir, w.Finish());
+}
+
+std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top) {
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 16; y < 368; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      // The dog-ear shows the desktop, not the page.
+      if (y >= 32 && y < 64 && x >= 592 && x < 624) continue;
+      pixels.insert(pixels.end(), shot.At(left + x, top + y), shot.At(left + x, top + y) + 3);
+    }
+  return pixels;
+}
+
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top, uint8_t below) {
+  int32_t ink = 0;
+  for (int32_t y = top + 16; y < top + 368; ++y)
+    for (int32_t x = left; x < left + 640; ++x) {
+      // The paper's own folded corner is dark at its edge.
+      if (x >= left + 560 && y < top + 80) continue;
+      const uint8_t* pixel = shot.At(x, y);
+      ink += pixel[0] < below && pixel[1] < below && pixel[2] < below;
+    }
+  return ink;
+}
+
 bool ShowsShadowOf(const Screenshot& shot, int32_t x, int32_t y, const uint8_t (&desktop)[3]) {
   static const IndexedBitmap shading = MakeShading();
   const int32_t screenX = StartPosition.X + x;
@@ -92,10 +183,19 @@ void PlayerTest::SetUp() {
   std::filesystem::create_directories(gameDir);
 }
 
-void PlayerTest::LaunchPlayer(const std::string& dir, std::vector<std::string> extra) {
-  std::vector<std::string> argv = {WASHI_EXECUTABLE, "play", dir, "--save-dir", session.Folder()};
+void PlayerTest::LaunchPlayer(const std::string& dir, std::vector<std::string> extra,
+                              const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {WASHI_EXECUTABLE, "play", dir};
+  const bool ownSaveFolder =
+      std::find(extra.begin(), extra.end(), "--save-dir") != extra.end() ||
+      std::any_of(environment.begin(), environment.end(),
+                  [](const std::string& entry) { return entry.starts_with("XDG_DATA_HOME="); });
+  if (!ownSaveFolder) {
+    argv.push_back("--save-dir");
+    argv.push_back(session.Folder());
+  }
   argv.insert(argv.end(), extra.begin(), extra.end());
-  player = session.Spawn(argv, errFile);
+  player = session.Spawn(argv, errFile, true, environment);
   ASSERT_GT(player, 0);
 }
 
@@ -108,22 +208,37 @@ void PlayerTest::StartPlayer(void (*write)(const std::string&), const std::strin
   ASSERT_FALSE(window.empty()) << "no paper window; the player said:\n" << PlayerErrors();
 }
 
+// Both look at least once, so that a wait of 0 asks whether it is there now.
 std::string PlayerTest::WaitForWindow(int32_t width, int32_t height, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+  for (int waited = 0;; waited += 50) {
     for (const auto& [id, geometry] : session.WindowsOf(player))
       if (geometry.Width == width && geometry.Height == height) return id;
+    if (waited >= ms) return {};
     Sleep(50);
   }
-  return {};
 }
 
 std::string PlayerTest::WaitForBox(int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+  for (int waited = 0;; waited += 50) {
     for (const auto& [id, geometry] : session.WindowsOf(player))
       if (id != window && !(geometry.Width == 656 && geometry.Height == 384)) return id;
+    if (waited >= ms) return {};
     Sleep(50);
   }
-  return {};
+}
+
+Screenshot PlayerTest::WaitForPage(const std::function<bool(const Screenshot&)>& shows, int ms) {
+  const int32_t left = StartPosition.X;
+  const int32_t top = StartPosition.Y;
+  Screenshot shot = session.Shoot();
+  for (int waited = 0; waited < ms; waited += 100) {
+    Sleep(100);
+    Screenshot next = session.Shoot();
+    const bool settled = PagePixels(next, left, top) == PagePixels(shot, left, top);
+    shot = std::move(next);
+    if (settled && shows(shot)) break;
+  }
+  return shot;
 }
 
 std::string PlayerTest::PlayerErrors() const {

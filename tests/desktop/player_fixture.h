@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ void WriteStillPage(const std::string& gameDir);      // a page of text waiting 
 void WriteChangingPage(const std::string& gameDir);   // two pages taking turns every quarter second
 void WriteInvalidOpcode(const std::string& gameDir);  // text, then opcode 1
 void WriteFailingTurn(const std::string& gameDir);    // the first run changes to a block that is missing
+void WriteTwoPages(const std::string& gameDir);       // eight small glyphs, a click, four large ones
+void WriteTwoChoices(const std::string& gameDir);     // two choices leading to one and to six large glyphs
+void WriteSavingPage(const std::string& gameDir);     // saves the memo store, then waits for a click
+void WriteDamagedPage(const std::string& gameDir);    // text, then a tenth label: the scene stops
+
+// The page of the window at (left, top) on the screen (window rows 16-367),
+// less the dog-ear, which shows the desktop.
+std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top);
+// Pixels of the page on the screen darker than `below` in every channel,
+// less its folded corner: how much ink the text shows. Choices not under the
+// pointer are drawn in grey, below 160 but not below 120.
+int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top, uint8_t below = 120);
 
 // Whether pixel (x, y) of the paper window, standing where it opens, shows
 // the desktop colour `desktop` (red, green, blue) darkened as the shadow
@@ -37,12 +50,19 @@ class PlayerTest : public ::testing::Test {
   void StartPlayer(void (*write)(const std::string&), const std::string& rootColour = "#3366cc",
                    std::vector<std::string> extra = {});
   // Starts the player on an existing folder without waiting for a window.
-  void LaunchPlayer(const std::string& gameDir, std::vector<std::string> extra = {});
+  // The memo store goes to the session's folder unless `extra` names one, or
+  // `environment` gives XDG_DATA_HOME.
+  void LaunchPlayer(const std::string& gameDir, std::vector<std::string> extra = {},
+                    const std::vector<std::string>& environment = {});
   // Waits for the player's window of the given size; its id.
   std::string WaitForWindow(int32_t width, int32_t height, int ms = Patience);
   // Waits until the player's other window (a message box) shows; its id.
   std::string WaitForBox(int ms = Patience);
   std::string PlayerErrors() const;
+  // Waits until the page of the window at its start position shows what
+  // `shows` looks for and has stopped changing (its fades are over); the
+  // screen then, or the last one taken after `ms`.
+  Screenshot WaitForPage(const std::function<bool(const Screenshot&)>& shows, int ms = Patience);
   // Waits until the paper window stands at (x, y); where it stands then.
   Geometry WaitForPosition(int32_t x, int32_t y, int ms = Patience);
   // Waits until `id` is the active window; whether it became so.

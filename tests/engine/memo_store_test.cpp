@@ -270,6 +270,7 @@ TEST_P(DamagedHeader, CountsAsNoSaveFile) {
 
   ExpectEmptyStore(*fixture.engine);
   ASSERT_EQ(fixture.host.diagnostics.size(), 1u);
+  EXPECT_TRUE(fixture.host.sceneStops.empty()) << "the scene goes on";
   EXPECT_EQ(fixture.host.diagnostics[0],
             std::string("save file /tmp/ユーザー情報.ico: its memo header is damaged (") + test.fault +
                 "); the memo store starts empty and the file is left as it is until the next save");

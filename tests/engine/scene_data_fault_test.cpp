@@ -35,6 +35,7 @@ TEST_P(BadSceneData, StopsTheSceneWithADiagnostic) {
 
   EXPECT_EQ(e.EngineMode, ModeHalted);
   EXPECT_EQ(fixture.host.diagnostics, std::vector<std::string>{GetParam().diagnostic});
+  EXPECT_EQ(fixture.host.sceneStops, fixture.host.diagnostics) << "told as what stopped the scene";
   EXPECT_TRUE(fixture.host.messages.empty());
   EXPECT_TRUE(fixture.host.tracks.empty());
   for (int i = 1; i < LabelCount; ++i) EXPECT_EQ(e.LabelTable[i], NoPosition);

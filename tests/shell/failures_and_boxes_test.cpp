@@ -10,46 +10,31 @@
 namespace washi::testing {
 namespace {
 
-TEST(StartupFailure, ShowsOneBoxAndSkipsTheRestOfStartUp) {
+TEST(StartupFailure, ShowsOneBoxThenEndsTheProgramWithoutAWindow) {
   FormFixture f;
   f.engine.onInit = [] { throw std::runtime_error("ファイル Block/DIV0/Block0.dat は開けません"); };
-  // The user answers the box, then closes the window one second on.
   f.platform.answerAfterMs = 300;
-  f.platform.At(f.platform.now + 1300, [](WindowEvents& events) { events.CloseRequested(); });
+  const uint32_t start = f.platform.now;
   RunMainForm(f.platform, f.app, f.form);
 
   ASSERT_EQ(f.platform.boxTexts.size(), 1u);
   EXPECT_EQ(f.platform.boxTexts[0], "ファイル Block/DIV0/Block0.dat は開けません");
+  EXPECT_EQ(f.platform.now - start, 300u) << "the program ends as the box is answered";
+  EXPECT_TRUE(f.app.Failed());
   EXPECT_FALSE(f.fields.FCreated);
-  EXPECT_FALSE(f.fields.FBackdrop);
-  EXPECT_TRUE(f.platform.shapes.empty()) << "no shape: the window stays rectangular";
+  EXPECT_FALSE(f.platform.shown) << "no empty window after a start that failed";
+  EXPECT_TRUE(f.platform.shapes.empty());
   EXPECT_TRUE(f.engine.steps.empty()) << "no main loop";
   EXPECT_TRUE(f.platform.captures.empty()) << "no shadow";
-  EXPECT_TRUE(f.platform.shown);
   EXPECT_EQ(f.platform.showCursorCalls, 1) << "FormDestroy ran";
 }
 
-TEST(StartupFailure, WindowStillDragsAndCloses) {
+TEST(StartupFailure, ARunThatStartedAndEndedWellHasNotFailed) {
   FormFixture f;
-  f.engine.onInit = [] { throw std::runtime_error("no block"); };
-  f.platform.answerAfterMs = 10;
-  f.platform.At(f.platform.now + 500, [&f](WindowEvents& events) {
-    f.platform.pointer = f.Screen(100, 5);
-    events.MouseDown(MouseButton::Left, 100, 5);
-    f.platform.pointer = f.Screen(110, 15);
-    events.MouseMove(110, 15);
-    events.MouseUp(MouseButton::Left, 110, 15);
-  });
-  f.platform.At(f.platform.now + 800, [&f](WindowEvents& events) {
-    f.platform.pointer = f.Screen(630, 5);
-    events.MouseDown(MouseButton::Left, 630, 5);
-  });
+  f.platform.At(f.platform.now + 500, [](WindowEvents& events) { events.CloseRequested(); });
   RunMainForm(f.platform, f.app, f.form);
-  EXPECT_EQ(f.platform.position, (ScreenPoint{233, 75}));
-  EXPECT_TRUE(f.platform.shapes.empty()) << "the title press leaves the unshaped window rectangular";
-  EXPECT_TRUE(f.app.Terminated());
-  EXPECT_TRUE(f.platform.captures.empty());
-  EXPECT_EQ(f.platform.boxTexts.size(), 1u);
+  EXPECT_TRUE(f.platform.shown);
+  EXPECT_FALSE(f.app.Failed());
 }
 
 TEST(TurnFailure, ErrorBoxEndsTheLoopForGoodWhileTheWindowKeepsWorking) {
@@ -79,6 +64,7 @@ TEST(TurnFailure, ErrorBoxEndsTheLoopForGoodWhileTheWindowKeepsWorking) {
   EXPECT_EQ(f.platform.position, (ScreenPoint{213, 60})) << "dragging still works";
   EXPECT_EQ(f.platform.captures.size(), 2u) << "the shadow at start, and again after the drag";
   EXPECT_TRUE(f.app.Terminated());
+  EXPECT_TRUE(f.app.Failed()) << "the program is to end with the failure status";
 }
 
 TEST(ModalBox, FormTakesNoInputWhileTimersAndPaintGoOn) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A form on the fake platform with a stand-in engine that records each
-// frame step and paints the page one flat grey.
+// frame step and paints the page one flat grey (or as a test says), on a
+// page whose clickable items the test sets.
 
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "shell/application.h"
 #include "shell/form.h"
 #include "tests/shell/fake_platform.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi::testing {
 
@@ -27,6 +29,12 @@ class FakeEngine : public SceneEngine {
   uint8_t shade = 100;                       // the grey each step paints
   std::function<void()> onInit;              // runs first in InitEngine; may throw
   std::function<void(size_t count)> onStep;  // runs at the end of each StepFrame; may throw
+  // Paints the page instead of `shade`: row `y`, 640 pixels of blue, green
+  // and red.
+  std::function<void(int32_t y, uint8_t* row)> paint;
+  // What ListPageTargets reports: the page as the last step left it.
+  PageTargets page;
+  std::vector<uint8_t> paper = std::vector<uint8_t>(static_cast<size_t>(PageColumns) * PageRows, 200);
   // What RestAhead answers after every step (nothing rests by default), and
   // the turns left out that the form accounted for.
   RestSpan rest{};
@@ -44,10 +52,18 @@ class FakeEngine : public SceneEngine {
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override {
     steps.push_back({x, y, buttons, tick});
     buttons = 0;
-    for (int32_t row = 0; row < PageRows; ++row)
-      std::memset(row0 + row * direction * PageColumns * 3, shade, PageColumns * 3);
+    for (int32_t row = 0; row < PageRows; ++row) {
+      uint8_t* out = row0 + row * direction * PageColumns * 3;
+      if (paint) {
+        paint(row, out);
+      } else {
+        std::memset(out, shade, PageColumns * 3);
+      }
+    }
     if (onStep) onStep(steps.size());
   }
+  void ListPageTargets(PageTargets& targets) override { targets = page; }
+  const uint8_t* PaperGrey() override { return paper.data(); }
   RestSpan RestAhead(int16_t, int16_t) override { return rest; }
   void SkipRestingTurns(uint32_t turns, uint32_t tick) override { skips.push_back({turns, tick}); }
 };
@@ -67,7 +83,10 @@ class FormPeer {
 
 struct FormFixture {
   explicit FormFixture(uint32_t turnsPerSecond = 60)
-      : form(platform, app, engine, {"/game/", turnsPerSecond}) {}
+      : form(platform, app, engine, {"/game/", turnsPerSecond, "/saves/game/ユーザー情報.ico", &tracks}) {}
+
+  FakeMediaPlayer media;
+  TrackPlayer tracks{media, "/game/"};
 
   FakePlatform platform;
   Application app{platform};
@@ -90,6 +109,23 @@ struct FormFixture {
     };
     form.Timer2Timer();
   }
+  // Runs the main loop for `ms` milliseconds of the fake clock, however
+  // many steps that makes (none while the reader looks back).
+  void RunFor(uint32_t ms) {
+    engine.steps.clear();
+    engine.onStep = nullptr;
+    peer.SetQuit(false);
+    platform.At(platform.now + ms, [this](WindowEvents&) { peer.SetQuit(true); });
+    form.Timer2Timer();
+  }
+  // A key pressed and let go, delivered by the first pump at or after `at`.
+  void KeyAt(uint32_t at, Key key, uint8_t modifiers = ModifierNone) {
+    platform.At(at, [key, modifiers](WindowEvents& events) {
+      events.KeyDown({key, modifiers, false});
+      events.KeyUp({key, modifiers, false});
+    });
+  }
+  void KeySoon(Key key, uint8_t modifiers = ModifierNone) { KeyAt(platform.now, key, modifiers); }
   // Screen position of a client pixel.
   ScreenPoint Screen(int32_t x, int32_t y) const {
     return {platform.position.X + x, platform.position.Y + y};

@@ -135,6 +135,107 @@ TEST(RestingTurns, ANewBackdropIsShownInTheDogEarWithoutAStep) {
   EXPECT_LT(f.engine.steps[1].tick - start, 2100u) << "no step before the press";
 }
 
+// The keyboard and the wheel wake a sleeping page as a click does: what they
+// do shows on the next turn, not after the engine's span.
+TEST(RestingTurns, AKeyOrAWheelNotchWakesTheLoop) {
+  struct Case {
+    const char* name;
+    std::function<void(WindowEvents&)> input;
+    // The step the input brings, if any: its button and page point.
+    bool steps;
+    uint8_t buttons;
+    int16_t x, y;
+  };
+  const Case cases[] = {
+      {"Space presses on the paper", [](WindowEvents& e) { e.KeyDown({Key::Space}); }, true, ButtonLeft, 320,
+       200},
+      {"Tab lights the first item", [](WindowEvents& e) { e.KeyDown({Key::Tab}); }, true, ButtonNone, 100,
+       60},
+      {"Ctrl held skips on",
+       [](WindowEvents& e) {
+         e.KeyDown({Key::Control, ModifierControl});
+       },
+       true, ButtonLeft, 320, 200},
+      {"a wheel notch shows the page before", [](WindowEvents& e) { e.MouseWheel(1); }, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestingFixture f;
+    f.engine.page.PressContinues = true;
+    f.engine.page.PaperX = 320;
+    f.engine.page.PaperY = 200;
+    f.engine.page.Count = 1;
+    f.engine.page.Items[0] = {1, 100, 60};
+    f.engine.shade = 90;
+    f.RunTurns(2);
+    f.engine.page.Start = 7;  // a second page, so that there is one to look back at
+    f.engine.shade = 150;
+    f.engine.rest = Forever;
+    f.RunTurns(1);
+
+    const uint32_t at = f.platform.now + 3000;
+    f.platform.At(at, c.input);
+    // Stopping wakes the loop too, but then no turn runs: whatever was
+    // done by then was done on the input's own wake.
+    f.platform.At(at + 17, [&f](WindowEvents&) { f.peer.SetQuit(true); });
+    const size_t drawsBefore = f.platform.draws.size();
+    f.engine.steps.clear();
+    f.engine.onStep = nullptr;
+    f.peer.SetQuit(false);
+    f.form.Timer2Timer();
+    if (c.steps) {
+      ASSERT_GE(f.engine.steps.size(), 1u);
+      EXPECT_EQ(f.engine.steps[0].buttons, c.buttons);
+      EXPECT_EQ(f.engine.steps[0].x, c.x);
+      EXPECT_EQ(f.engine.steps[0].y, c.y);
+      EXPECT_LE(f.engine.steps[0].tick - at, 17u);
+    } else {
+      EXPECT_TRUE(f.engine.steps.empty()) << "no step in the past";
+      bool pastShown = false;
+      for (size_t i = drawsBefore; i < f.platform.draws.size(); ++i) {
+        const FakePlatform::DrawCall& draw = f.platform.draws[i];
+        if (draw.y == TitleStripHeight && draw.height == PageRows) pastShown |= draw.Pixel(10, 10)[0] == 90;
+      }
+      EXPECT_TRUE(pastShown);
+    }
+  }
+}
+
+// Looking back while the page sleeps: the turns slept through before the
+// first notch and after the return are the scene's, accounted at its ticks;
+// the time in the past is not, and the scene's clock goes on from where it
+// was held.
+TEST(RestingTurns, LookingBackHoldsTheClockTheRestingTurnsCount) {
+  RestingFixture f;
+  f.RunTurns(2);
+  f.engine.page.Start = 7;  // a second page, to look back from
+  f.engine.rest = Forever;
+  f.RunTurns(1);
+  const uint32_t start = f.platform.now;
+  const uint32_t lastTick = f.engine.steps.back().tick;
+  f.platform.At(start + 1000, [](WindowEvents& events) { events.MouseWheel(1); });
+  f.platform.At(start + 4000, [](WindowEvents& events) { events.MouseWheel(-1); });
+  f.platform.At(start + 4500, [&f](WindowEvents&) { f.platform.pointer = f.Screen(310, 120); });
+  uint32_t steppedAt = 0;
+  f.engine.steps.clear();
+  f.peer.SetQuit(false);
+  f.engine.onStep = [&f, &steppedAt](size_t) {
+    steppedAt = f.platform.now;
+    f.peer.SetQuit(true);
+  };
+  f.form.Timer2Timer();
+
+  ASSERT_EQ(f.engine.steps.size(), 1u);
+  const uint32_t tick = f.engine.steps[0].tick;
+  EXPECT_EQ(tick, steppedAt - 3000) << "the clock stood still for the three seconds in the past";
+  ASSERT_EQ(f.engine.skips.size(), 1u);
+  const FakeEngine::Skip& skip = f.engine.skips[0];
+  EXPECT_LT(skip.tick, tick);
+  EXPECT_LE(tick - skip.tick, 17u);
+  // Sixty turns a second of the scene's own time, none of the time in the past.
+  EXPECT_NEAR(static_cast<double>(skip.turns), (tick - lastTick) * 60.0 / 1000 - 1, 1.0);
+}
+
 TEST(RestingTurns, AnUnpacedLoopStepsEveryTurn) {
   FormFixture f(0);
   f.Create();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/track_player.h"
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi {
 namespace {
@@ -89,6 +89,31 @@ TEST(DeferredMediaPlayer, ADeviceThatCannotOpenFailsTheTrackAndIsTriedAgain) {
   f.tracks.PlayTrack(1);
   ASSERT_TRUE(f.player.DeviceOpen());
   EXPECT_EQ(f.player.Length(), 500);
+}
+
+// M can be pressed before any track has needed the device: the device that
+// opens later must start as the reader last left it.
+TEST(DeferredMediaPlayer, MutingBeforeTheDeviceOpensHoldsForIt) {
+  struct Case {
+    const char* what;
+    std::vector<bool> presses;  // SetMuted calls before the first track
+    bool muted;
+  };
+  const Case kCases[] = {
+      {"never muted", {}, false},
+      {"muted", {true}, true},
+      {"muted, then unmuted", {true, false}, false},
+  };
+  for (const Case& c : kCases) {
+    DeferredFixture f;
+    for (bool mute : c.presses) f.tracks.SetMuted(mute);
+    EXPECT_EQ(f.opened, 0) << c.what;
+    f.tracks.PlayTrack(1);
+    ASSERT_NE(f.device, nullptr) << c.what;
+    EXPECT_EQ(f.device->muted, c.muted) << c.what;
+    f.tracks.SetMuted(!c.muted);
+    EXPECT_EQ(f.device->muted, !c.muted) << c.what << ": once open, the device hears of it at once";
+  }
 }
 
 }  // namespace

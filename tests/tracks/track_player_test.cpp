@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tracks/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 namespace washi {
 namespace {

@@ -22,6 +22,7 @@ class FakeMediaPlayer : public MediaPlayer {
   bool playing = false;
   bool noticeRequested = false;
   int pendingNotices = 0;
+  bool muted = false;
 
   void Close() override {
     log.push_back("close");
@@ -59,6 +60,7 @@ class FakeMediaPlayer : public MediaPlayer {
   int64_t Position() const override { return openPath.empty() ? 0 : position; }
   int64_t Length() const override { return openPath.empty() ? 0 : files.at(openPath); }
   void RequestNotice() override { noticeRequested = true; }
+  void SetMuted(bool mute) override { muted = mute; }
 
   // The sound moves on by `ms`; reaching the end stops it and queues its notice.
   void Advance(int64_t ms) {

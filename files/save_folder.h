@@ -1,0 +1,24 @@
+#pragma once
+
+// Where a game's memo store is kept when the command line names no folder:
+// one folder per game in the user's data directory, which, unlike the
+// temporary directory, survives a restart, and which no other game shares.
+
+#include <optional>
+#include <string>
+
+namespace washi::files {
+
+// $XDG_DATA_HOME/washi/<name of the game folder>/, or, when that variable is
+// unset or not an absolute path, ~/.local/share/washi/<name>/. `dataHome`
+// and `home` are the values of XDG_DATA_HOME and HOME, or null; without a
+// usable HOME the account's home folder is asked for. Ends in '/'. Nothing
+// when no home folder can be found.
+std::optional<std::string> GameSaveDir(const std::string& gameDir, const char* dataHome, const char* home);
+
+// Makes the folder `dir` and every missing folder above it, each readable
+// and writable by its owner only; folders already there are left as they
+// are. Throws FileError naming the folder that cannot be made.
+void MakePrivateFolders(const std::string& dir);
+
+}  // namespace washi::files
