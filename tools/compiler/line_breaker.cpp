@@ -70,6 +70,7 @@ class SegmentBreaker {
         memoAdvance_(memoAdvance),
         errors_(errors),
         dropped_(items_.size(), false),
+        holdsLineOpen_(items_.size(), false),
         breakBefore_(items_.size(), 0),
         lineAfter_(items_.size()),
         lineBefore_(items_.size()) {}
@@ -96,6 +97,8 @@ class SegmentBreaker {
   }
 
   bool Dropped(size_t item) const { return dropped_[item]; }
+  // A memo listing alone on its line, which needs a space after it.
+  bool HoldsLineOpen(size_t item) const { return holdsLineOpen_[item]; }
   // The alignment opcode inserted before the item, or 0, and the line it places.
   uint8_t BreakBefore(size_t item) const { return breakBefore_[item]; }
   const PlacedLine& LineBefore(size_t item) const { return lineBefore_[item]; }
@@ -115,6 +118,13 @@ class SegmentBreaker {
     if (item.memo) {
       const int worst = lineWidth_ + static_cast<int>(MemoSlotsPerPage) * (memoAdvance_ + 2);
       if (!pending_.empty() && worst + LineDueMargin > StartLineLimit) return Force(k, pending_.front() + 1);
+      // A listing of a page with no memos and no caret makes no item. Alone
+      // on its line it would leave the line empty, and an empty line keeps
+      // the layout placing lines one step at a time: the page would sink 8
+      // pixels with every instruction until the next item, which would then
+      // stand on a line of its own. A space after the listing keeps the
+      // line whole whatever the reader has stored.
+      if (LineItems(k).empty()) holdsLineOpen_[k] = true;
       Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
       return k + 1;
     }
@@ -322,6 +332,7 @@ class SegmentBreaker {
   int memoAdvance_;
   std::vector<SourceError>& errors_;
   std::vector<bool> dropped_;
+  std::vector<bool> holdsLineOpen_;
   std::vector<uint8_t> breakBefore_;
   std::vector<std::optional<PlacedLine>> lineAfter_;
   std::vector<PlacedLine> lineBefore_;
@@ -419,6 +430,12 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
         if (breaker.Dropped(index)) continue;
         out.push_back(code[i]);
         if (const auto& line = breaker.LineAfter(index)) out.back().Lines.push_back(*line);
+        if (breaker.HoldsLineOpen(index)) {
+          Instruction space;
+          space.Kind = InstructionKind::Space;
+          space.Position = code[i].Position;
+          out.push_back(space);
+        }
         continue;
       }
       out.push_back(code[i]);
