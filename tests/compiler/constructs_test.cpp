@@ -112,7 +112,7 @@ const ConstructCase kConstructs[] = {
     {"PlayZeroStopsTheMusic", "[play 0]\n", {"OpPlayTrack 0"}},
     {"Loop", "[loop 3]\n", {"OpLoopTrack 3"}},
     {"ChangeBlock", "[block 1]\n", {"OpChangeBlock 1"}},
-    {"Resume", "[resume]\n", {"OpResumeBlock"}},
+    {"Resume", "[stop]\n[resume]\n", {"OpStop", "OpResumeBlock"}},
     {"Nop", "[nop]\n", {"OpNop"}},
     {"Ruby", "今日《きょう》は\n", {"OpRubyText 'きょう'", "OpRubyBase '今日'", "OpNop", "GlyphRef 'は'"}},
     {"RubyGlyphByGlyphOverACompoundIsOneGroup",
