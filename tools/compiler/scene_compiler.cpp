@@ -18,6 +18,7 @@
 namespace washi::scene {
 
 std::string Diagnostic::Text() const {
+  if (Position.Line == 0) return File + ": " + Message;
   return File + ":" + std::to_string(Position.Line) + ":" + std::to_string(Position.Column) + ": " + Message;
 }
 

@@ -29,7 +29,8 @@ struct SceneSource {
   std::set<int> Tracks;  // track numbers the scene has a file for
 };
 
-// A mistake, located in its file: prints as "file:line:column: message".
+// A mistake, located in its file: prints as "file:line:column: message", or
+// "file: message" for one about the file as a whole (Position.Line 0).
 struct Diagnostic {
   std::string File;
   SourcePosition Position;
