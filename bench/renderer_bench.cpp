@@ -102,7 +102,7 @@ void DrawLayersFourPictures(benchmark::State& state) {
   }
   for (auto _ : state) {
     DrawPaper(*page.renderer);
-    DrawLayers(*page.renderer, 255);
+    DrawLayers(*page.renderer);
     benchmark::DoNotOptimize(page.frame.data());
     benchmark::ClobberMemory();
   }

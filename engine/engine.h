@@ -148,6 +148,33 @@ void RunScript(Engine& engine);
 // One layout pass: places the pending line when it is due.
 void FlowLine(Engine& engine);
 void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t tick);
+// The group StepFrame would highlight with the pointer at (x, y): that of the
+// nearest glyph within reach of the clamped position, or 0.
+uint8_t HoverGroupAt(const Engine& engine, int16_t x, int16_t y);
+
+// A page at rest. A settled page (its text faded in, its pictures at their
+// strength, waiting for a click) gives the same frame turn after turn; a
+// caller may leave such StepFrame calls out and account for them afterwards,
+// with the engine left exactly as the calls would have left it.
+//
+// RestSpan tells which calls after the last StepFrame would change nothing
+// but the clock and the frame counter, given that the pointer stays at
+// (x, y) and no button is pressed: the first `Turns` of them, and of those
+// only the ones whose tick lies at most `Ms` past LastTick (later on, a timed
+// page goes on by itself). {0, 0} when the very next call changes something,
+// and before the first call.
+struct RestSpan {
+  uint32_t Turns = 0;
+  uint32_t Ms = 0;
+};
+inline constexpr uint32_t RestUnbounded = 0xFFFFFFFF;
+RestSpan RestAhead(const Engine& engine, int16_t x, int16_t y);
+// Accounts for `turns` StepFrame calls that were left out within the span
+// RestAhead gave (same pointer, no button), the last of them at `tick`: the
+// clock moves to `tick` as those calls would have moved it, and the frame
+// counter by `turns`. None of the left-out calls may have had tick 0, which
+// restarts the engine's clock.
+void SkipRestingTurns(Engine& engine, uint32_t turns, uint32_t tick);
 
 // The memo operations of a click on a memo page. `glyph` names a glyph record
 // in the block buffer or a memo slot; at most one slot's worth is copied.

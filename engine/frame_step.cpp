@@ -117,7 +117,20 @@ void AdvanceByTime(Engine& engine) {
   }
 }
 
+void ClampToPage(int16_t& x, int16_t& y) {
+  if (x < 0) x = 0;
+  if (x > PageRight) x = PageRight;
+  if (y < 0) y = 0;
+  if (y > PageBottom) y = PageBottom;
+}
+
 }  // namespace
+
+uint8_t HoverGroupAt(const Engine& engine, int16_t x, int16_t y) {
+  ClampToPage(x, y);
+  const Selection selection = NearestGlyph(engine, x, y);
+  return selection.found ? engine.LayoutList[selection.index].Group : 0;
+}
 
 void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) {
   if (engine.LastTick == 0) engine.LastTick = tick;
@@ -127,10 +140,7 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
   const bool left = (buttons & ButtonLeft) != 0;
   const bool right = (buttons & ButtonRight) != 0;
 
-  if (x < 0) x = 0;
-  if (x > PageRight) x = PageRight;
-  if (y < 0) y = 0;
-  if (y > PageBottom) y = PageBottom;
+  ClampToPage(x, y);
 
   // A press at the page's bottom-right pixel is held back whole: the frame is
   // left as it is and the press is taken at the first position elsewhere.
@@ -148,8 +158,10 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
     AdvanceByTime(engine);
   }
 
+  AdvanceLayerFades(engine.Render, engine.LayerAlphaLimit);
+  AdvanceGlyphFades(engine.Render);
   DrawPaper(engine.Render);
-  DrawLayers(engine.Render, engine.LayerAlphaLimit);
+  DrawLayers(engine.Render);
   DrawGlyphRuns(engine.Render);
 }
 

@@ -1,5 +1,4 @@
 #include <string>
-#include <utility>
 
 #include "engine/opcodes.h"
 
@@ -36,20 +35,7 @@ void ExecutePicture(Engine& engine, ScriptReader& reader) {
     reader.Fail("the picture record at offset " + std::to_string(record) + " reaches past the block buffer");
     return;
   }
-  // The current picture becomes the previous one and fades out from where it
-  // stands while the new one rises from nothing in the other slot.
-  PictureLayer& layer = engine.Render.Layers[layerNumber];
-  std::swap(layer.Slot, layer.PrevSlot);
-  layer.PrevShown = layer.Shown;
-  layer.Shown = -1;
-  layer.PrevAlpha = layer.Alpha;
-  layer.Alpha = 0;
-  layer.FadeStep = step;
-  layer.PrevX = layer.X;
-  layer.PrevY = layer.Y;
-  layer.X = x;
-  layer.Y = y;
-  LoadPicture(engine.Render, layer.Slot, record);
+  ShowPicture(engine.Render, layerNumber, record, x, y, step);
 }
 
 void ExecuteChangeBlock(Engine& engine, uint8_t block) {

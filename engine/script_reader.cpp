@@ -27,32 +27,29 @@ bool ScriptReader::Peek(uint8_t& value) {
   return true;
 }
 
-bool ScriptReader::Byte(uint8_t& value) {
-  const uint8_t* bytes = Take(1, true);
+template <typename Value, typename Read>
+bool ScriptReader::Field(uint32_t length, Read read, Value& value) {
+  const uint8_t* bytes = Take(length, true);
   if (bytes == nullptr) return false;
-  value = bytes[0];
+  value = read(bytes);
   return true;
+}
+
+bool ScriptReader::Byte(uint8_t& value) {
+  return Field(
+      1, [](const uint8_t* bytes) { return bytes[0]; }, value);
 }
 
 bool ScriptReader::Be16(uint16_t& value) {
-  const uint8_t* bytes = Take(2, true);
-  if (bytes == nullptr) return false;
-  value = ReadBe16(bytes);
-  return true;
+  return Field(2, ReadBe16, value);
 }
 
 bool ScriptReader::Le16(uint16_t& value) {
-  const uint8_t* bytes = Take(2, true);
-  if (bytes == nullptr) return false;
-  value = ReadLe16(bytes);
-  return true;
+  return Field(2, ReadLe16, value);
 }
 
 bool ScriptReader::Be24(uint32_t& value) {
-  const uint8_t* bytes = Take(3, true);
-  if (bytes == nullptr) return false;
-  value = ReadBe24(bytes);
-  return true;
+  return Field(3, ReadBe24, value);
 }
 
 bool ScriptReader::Offset(Position& position) {

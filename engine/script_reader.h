@@ -41,6 +41,10 @@ class ScriptReader {
 
  private:
   const uint8_t* Take(uint32_t length, bool advance);
+  // Takes `length` bytes and reads them with `read`; false, leaving `value`
+  // alone, when they do not lie within the block.
+  template <typename Value, typename Read>
+  bool Field(uint32_t length, Read read, Value& value);
 
   Engine& engine_;
   Position instruction_;

@@ -28,6 +28,8 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
 // writable by its owner only. A symbolic link at the name is replaced, never
 // followed. Throws FileError when it cannot;
 // the previous file is then intact and no temporary file is left behind.
+// A new file that a save killed before its rename left beside the save file
+// is removed by the next save.
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]);
 
 }  // namespace washi::files

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   driver.host.AddBlock(1, {data, data + size / 2});
   const uint64_t seed = washi::fuzz::HashBytes(data, size);
   if (!driver.Start(seed & 1 ? -1 : +1)) return 0;
-  driver.Play(300, seed);
+  driver.Play(150, seed);
   return 0;
 }

@@ -1,8 +1,9 @@
 #include "fuzz/frame_driver.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/engine_error.h"
@@ -17,6 +18,9 @@ constexpr size_t RowBytes = static_cast<size_t>(PageWidth) * 3;
 // A still or halted page only animates its fades and caret: a few frames of
 // that are worth drawing, more are not.
 constexpr uint32_t FinalFramesToDraw = 40;
+// The caret shows for 16 frames and hides for 16.
+constexpr uint16_t BlinkFrames = 32;
+constexpr uint16_t CaretShown = 16;
 
 bool IsFinalMode(uint8_t mode) {
   return mode == ModeStill || mode == ModeHalted;
@@ -30,15 +34,85 @@ uint8_t ChooseButtons(FuzzRandom& random) {
   return 0;
 }
 
+// Where the renderer puts ink: its glyph runs, the caret, the layers and the
+// sizes of their pictures, without the strength of any of it.
+uint64_t InkPlaces(const Renderer& render) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+  for (int i = 0; i < render.RunCount; ++i) {
+    const GlyphRun& run = render.GlyphRunList[i];
+    mix(run.Bitmap);
+    mix(uint64_t{run.X} << 16 | run.Y);
+  }
+  mix(uint64_t{render.CaretX} << 16 | render.CaretY);
+  for (const PictureLayer& layer : render.Layers) {
+    mix(uint64_t{layer.Slot} << 32 | uint64_t{layer.X} << 16 | layer.Y);
+    mix(uint64_t{layer.PrevSlot} << 32 | uint64_t{layer.PrevX} << 16 | layer.PrevY);
+    mix(static_cast<uint64_t>(layer.Shown != 0) << 1 | (layer.PrevShown != 0));
+  }
+  for (const PictureSlot& slot : render.Slots) mix(static_cast<uint64_t>(slot.Width) << 16 ^ slot.Height);
+  return hash;
+}
+
 }  // namespace
 
-// An engine and its frame buffer are megabytes; mapping fresh memory for them
-// on every input cost more than many of the inputs' frames. Their memory is
-// therefore kept for the next driver, and each driver still starts from a
-// freshly constructed engine and a black frame.
+// A fresh Engine costs more than most inputs' frames: megabytes zeroed and
+// the paper texture generated. Each driver's memory is therefore built once
+// and kept for the next driver, and put back into its first state from a copy
+// of its bytes taken then. The engine holds only plain values, a reference to
+// the host beside it and a pointer to its own scene memory, so those bytes are
+// the constructed state exactly.
+//
+// Two tables are all zeros then and make up most of the engine: the block
+// buffer, which only block loads write and only as far as the longest block
+// the host held, and the picture slots. They are zeroed rather than copied.
 struct DriverMemory {
-  alignas(Engine) unsigned char engine[sizeof(Engine)];
-  uint8_t frame[RowBytes * PageHeight];
+  MemoryHost host;
+  Engine engine{host};
+  std::unique_ptr<unsigned char[]> constructed = std::make_unique<unsigned char[]>(sizeof(Engine));
+  // Apart from the engine, so that the sanitizers guard both of its ends.
+  std::unique_ptr<uint8_t[]> frame = std::make_unique<uint8_t[]>(RowBytes * PageHeight);
+
+  struct ZeroTable {
+    size_t start;
+    size_t size;
+    size_t written;  // how far from its start anything can have been written
+  };
+
+  DriverMemory() {
+    std::memcpy(constructed.get(), EngineBytes(), sizeof(Engine));
+    for (const ZeroTable& table : ZeroTables(BlockBufferSize)) {
+      const unsigned char* bytes = constructed.get() + table.start;
+      WASHI_FUZZ_CHECK(std::all_of(bytes, bytes + table.size, [](unsigned char b) { return b == 0; }));
+    }
+  }
+
+  // In the order they lie in the engine.
+  std::array<ZeroTable, 2> ZeroTables(size_t blockBytes) {
+    return {ZeroTable{Offset(engine.Memory.BlockBuffer), BlockBufferSize,
+                      std::min<size_t>(blockBytes, BlockBufferSize)},
+            ZeroTable{Offset(engine.Render.Slots), sizeof(engine.Render.Slots), sizeof(engine.Render.Slots)}};
+  }
+
+  void Reset() {
+    size_t blockBytes = 0;
+    for (const auto& block : host.blocks) blockBytes = std::max(blockBytes, block.second.size());
+    host = MemoryHost();
+
+    unsigned char* bytes = EngineBytes();
+    size_t copyFrom = 0;
+    for (const ZeroTable& table : ZeroTables(blockBytes)) {
+      std::memcpy(bytes + copyFrom, constructed.get() + copyFrom, table.start - copyFrom);
+      std::memset(bytes + table.start, 0, table.written);
+      copyFrom = table.start + table.size;
+    }
+    std::memcpy(bytes + copyFrom, constructed.get() + copyFrom, sizeof(Engine) - copyFrom);
+  }
+
+  unsigned char* EngineBytes() { return reinterpret_cast<unsigned char*>(&engine); }
+  size_t Offset(const void* field) {
+    return static_cast<size_t>(static_cast<const unsigned char*>(field) - EngineBytes());
+  }
 };
 
 namespace {
@@ -48,20 +122,23 @@ std::vector<std::unique_ptr<DriverMemory>>& SpareMemory() {
   return spare;
 }
 
-}  // namespace
-
-FrameDriver::FrameDriver() {
+DriverMemory* TakeMemory() {
   auto& spare = SpareMemory();
-  if (spare.empty()) spare.push_back(std::make_unique<DriverMemory>());
-  memory_ = spare.back().release();
+  if (spare.empty()) return new DriverMemory();
+  DriverMemory* memory = spare.back().release();
   spare.pop_back();
-  engine_ = new (memory_->engine) Engine(host);
-  frame_ = memory_->frame;
-  std::memset(frame_, 0, sizeof(memory_->frame));
+  memory->Reset();
+  return memory;
 }
 
+}  // namespace
+
+FrameDriver::FrameDriver() : FrameDriver(TakeMemory()) {}
+
+FrameDriver::FrameDriver(DriverMemory* memory)
+    : host(memory->host), memory_(memory), engine_(&memory->engine), frame_(memory->frame.get()) {}
+
 FrameDriver::~FrameDriver() {
-  engine_->~Engine();
   SpareMemory().emplace_back(memory_);
 }
 
@@ -84,9 +161,9 @@ uint64_t FuzzRandom::Next() {
 }
 
 bool FrameDriver::Start(int32_t direction) {
-  uint8_t* row0 = direction > 0 ? frame_ : frame_ + RowBytes * (PageHeight - 1);
+  row0_ = direction > 0 ? frame_ : frame_ + RowBytes * (PageHeight - 1);
   try {
-    InitEngine(*engine_, row0, direction);
+    InitEngine(*engine_, row0_, direction);
   } catch (const EngineError&) {
     return false;
   }
@@ -136,22 +213,40 @@ FramesPlayed FrameDriver::Play(uint32_t frames, uint64_t seed, FrameCheck afterF
   FuzzRandom random(seed);
   FramesPlayed played;
   uint32_t finalFrames = 0;
+  // What is drawn where changes only when the script runs; between runs a
+  // frame differs from the last only in the strength of its ink. So a frame
+  // is drawn when the script has put ink in new places, and once in each
+  // blink of the caret for the fades.
+  bool draw = true;
+  uint64_t drawnPlaces = 0;
   while (played.frames < frames && finalFrames < FinalFramesToDraw) {
     int16_t x = 0;
     int16_t y = 0;
     ChoosePointer(random, x, y);
     uint8_t buttons = ChooseButtons(random);
+    const Position scriptBefore = engine_->ScriptPos;
+    const uint16_t blockBefore = engine_->LoadedBlock;
+    // Without a frame buffer the renderer advances its fades and layers just
+    // as it does when it draws; it only leaves the pixels alone.
+    engine_->Render.Row0 = draw ? row0_ : nullptr;
     try {
       StepFrame(*engine_, x, y, buttons, tick_);
     } catch (const EngineError&) {
+      engine_->Render.Row0 = row0_;
       played.stoppedByError = true;
       CheckEngine(*engine_);
       return played;
     }
+    engine_->Render.Row0 = row0_;
     CheckEngine(*engine_);
     if (afterFrame != nullptr) afterFrame(*engine_);
     ++played.frames;
     if (IsFinalMode(engine_->EngineMode)) ++finalFrames;
+
+    if (draw) drawnPlaces = InkPlaces(engine_->Render);
+    const bool scriptRan = engine_->ScriptPos != scriptBefore || engine_->LoadedBlock != blockBefore;
+    draw = (scriptRan && InkPlaces(engine_->Render) != drawnPlaces) ||
+           (engine_->Render.FrameCounter + 1) % BlinkFrames == CaretShown;
 
     const uint32_t roll = random.Below(100);
     if (roll < 8) {

@@ -7,6 +7,10 @@
 // The same input always plays the same way, so a kept crash input crashes
 // again. After every frame the engine's promises about its own tables are
 // checked.
+//
+// A fuzzer runs thousands of inputs a second, so a driver costs little: its
+// engine is built once and put back into its first state for every input,
+// and only the frames that can show something new are drawn.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +43,14 @@ struct DriverMemory;
 
 class FrameDriver {
  public:
+  // An empty host and an engine as freshly constructed. Drivers may live side
+  // by side; each has an engine of its own.
   FrameDriver();
   ~FrameDriver();
   FrameDriver(const FrameDriver&) = delete;
   FrameDriver& operator=(const FrameDriver&) = delete;
 
-  MemoryHost host;
+  MemoryHost& host;
 
   // Starts the engine on the host's block 0 with the frame buffer's rows
   // stored top-down (direction > 0) or bottom-up. False when block 0 cannot
@@ -60,11 +66,13 @@ class FrameDriver {
   Engine& engine() { return *engine_; }
 
  private:
+  explicit FrameDriver(DriverMemory* memory);
   void ChoosePointer(FuzzRandom& random, int16_t& x, int16_t& y) const;
 
-  DriverMemory* memory_;  // the engine and its frame buffer
+  DriverMemory* memory_;  // the host, the engine and its frame buffer
   Engine* engine_;
   uint8_t* frame_;
+  uint8_t* row0_ = nullptr;
   uint32_t tick_ = 1000;
 };
 

@@ -31,10 +31,16 @@ using washi::MemoSlotSize;
 using washi::MemoStoreSize;
 
 // A private directory standing for TempDir, removed when the process ends.
+// Every input is written there, so it lies in memory where the system has a
+// folder for that.
 struct ScratchDirectory {
   std::string path;
   ScratchDirectory() {
-    std::string name = (std::filesystem::temp_directory_path() / "washi-save-fuzz-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    std::string name = (parent / "washi-save-fuzz-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) std::abort();
     path = name + "/";
   }

@@ -1,9 +1,9 @@
 // Scene sources: the input is the text of block 0 of a scene whose block 1 is
-// one line of text and which has every track. The parser must place each
-// statement and mistake on a line the text has. What compiles must play as
-// the compiler promises: the player never finds damaged data in it, every
-// block it enters is there, and every glyph lies wholly on the page, above
-// the rows that glyphs never ink.
+// one line of text and which has every track. The compiler must place each
+// mistake it reports, the parser's included, on a line its file has. What
+// compiles must play as the compiler promises: the player never finds
+// damaged data in it, every block it enters is there, and every glyph lies
+// wholly on the page, above the rows that glyphs never ink.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +14,6 @@
 #include "fuzz/frame_driver.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/compiler/scene_compiler.h"
-#include "tools/compiler/scene_parser.h"
 
 namespace {
 
@@ -81,27 +80,40 @@ void CheckGlyphsOnPage(const washi::Engine& engine) {
   }
 }
 
+// A scene of two blocks that has every track; block 0's text is the input's.
+scene::SceneSource& SceneWithBlock0(const uint8_t* data, size_t size) {
+  static scene::SceneSource source = [] {
+    scene::SceneSource scene;
+    scene.Blocks.push_back({0, "block0.txt", ""});
+    scene.Blocks.push_back({1, "block1.txt", "一\n"});
+    for (int track = 0; track < 256; ++track) scene.Tracks.insert(track);
+    return scene;
+  }();
+  source.Blocks[0].Text.assign(reinterpret_cast<const char*>(data), size);
+  return source;
+}
+
+int LinesOf(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-  const scene::ParsedSource parsed = scene::ParseSceneSource(text);
-  for (const scene::Statement& statement : parsed.Statements) CheckPosition(statement.Position, lines);
-  for (const scene::SourceError& error : parsed.Errors) {
-    CheckPosition(error.Position, lines);
-    WASHI_FUZZ_CHECK(!error.Message.empty());
-  }
-
-  scene::SceneSource source;
-  source.Blocks.push_back({0, "block0.txt", text});
-  source.Blocks.push_back({1, "block1.txt", "一\n"});
-  for (int track = 0; track < 256; ++track) source.Tracks.insert(track);
+  const scene::SceneSource& source = SceneWithBlock0(data, size);
   FakeFont font;
   FakePictures pictures;
   const scene::CompiledScene compiled = scene::CompileScene(source, font, pictures);
-  if (!parsed.Errors.empty()) WASHI_FUZZ_CHECK(!compiled.Errors.empty());
   if (!compiled.Errors.empty()) {
+    // Every mistake, the parser's included, on a line its own file has.
+    for (const scene::Diagnostic& error : compiled.Errors) {
+      const auto file =
+          std::find_if(source.Blocks.begin(), source.Blocks.end(),
+                       [&error](const scene::BlockSource& block) { return block.FileName == error.File; });
+      WASHI_FUZZ_CHECK(file != source.Blocks.end());
+      CheckPosition(error.Position, LinesOf(file->Text));
+      WASHI_FUZZ_CHECK(!error.Message.empty());
+    }
     WASHI_FUZZ_CHECK(compiled.Blocks.empty());
     return 0;
   }

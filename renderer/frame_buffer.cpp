@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 
 #include "renderer/renderer.h"
@@ -9,14 +10,28 @@
 
 namespace washi {
 
+namespace {
+
+// The stored texture is kept dark so that its grain survives; halving the
+// distance to white once gives the paper as it is drawn. Done here, where a
+// texture enters the renderer, and nowhere else, so it happens exactly once.
+void LightenPaper(uint8_t* paper) {
+  for (int i = 0; i < PageWidth * PageHeight; ++i) paper[i] = static_cast<uint8_t>(0x80 | (paper[i] >> 1));
+}
+
+}  // namespace
+
 Renderer::Renderer(const SceneMemory* memory) : Memory(memory) {
   GeneratePaperTexture(PaperLayer);
+  LightenPaper(PaperLayer);
+}
+
+void LoadPaperTexture(Renderer& renderer, const uint8_t* texture) {
+  std::copy_n(texture, PageWidth * PageHeight, renderer.PaperLayer);
+  LightenPaper(renderer.PaperLayer);
 }
 
 void AttachFrameBuffer(Renderer& renderer, uint8_t* row0, int32_t direction) {
-  // The stored texture is kept dark so that its grain survives; halving the
-  // distance to white once gives the paper as it is drawn.
-  for (uint8_t& value : renderer.PaperLayer) value = static_cast<uint8_t>(0x80 | (value >> 1));
   renderer.Stride = direction > 0 ? PageWidth : -PageWidth;
   renderer.Row0 = row0;
 }
@@ -56,7 +71,7 @@ ExpandRow ChooseExpandRow() {
 
 }  // namespace
 
-void DrawPaper(Renderer& renderer) {
+void DrawPaper(const Renderer& renderer) {
   if (renderer.Row0 == nullptr) return;
   static const ExpandRow expandRow = ChooseExpandRow();
   const uint8_t* grey = renderer.PaperLayer;

@@ -32,7 +32,7 @@ uint8_t* PixelAt(const Renderer& renderer, int x, int y) {
   return renderer.Row0 + (static_cast<std::ptrdiff_t>(y) * renderer.Stride + x) * 3;
 }
 
-void DrawCaret(Renderer& renderer) {
+void DrawCaret(const Renderer& renderer) {
   // Blue, green, red of the caret's two columns.
   static constexpr uint8_t Colours[2][3] = {{32, 64, 0}, {96, 64, 128}};
   for (int r = 0; r < CaretRows; ++r) {
@@ -56,7 +56,7 @@ inline void Darken(uint8_t* pixel, int amount) {
   }
 }
 
-void DrawRun(Renderer& renderer, const GlyphRun& run, int strength) {
+void DrawRun(const Renderer& renderer, const GlyphRun& run, int strength) {
   const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, InkPartHeaderBytes);
   if (header == nullptr) return;
   const int bytesPerRow = header[InkPartBytesPerRow];
@@ -114,15 +114,39 @@ void SetCaret(Renderer& renderer, uint16_t x, uint16_t y) {
   renderer.CaretY = y;
 }
 
-void DrawGlyphRuns(Renderer& renderer) {
+bool GlyphFadesAtRest(const Renderer& renderer, uint8_t hoverGroup) {
+  for (int i = 0; i < renderer.RunCount; ++i) {
+    const GlyphRun& run = renderer.GlyphRunList[i];
+    if (NextFade(run.Fade, run.Group, hoverGroup) != run.Fade) return false;
+  }
+  return true;
+}
+
+uint32_t FramesBeforeCaretBlinks(const Renderer& renderer) {
+  if (renderer.CaretX == 0) return FramesUnbounded;
+  // The caret shows while bit 4 of the counter is set: it changes when the
+  // count passes the next multiple of 16 (or wraps to 0, which is one).
+  return static_cast<uint32_t>(15 - (renderer.FrameCounter & 15));
+}
+
+void PassFramesAtRest(Renderer& renderer, uint32_t frames) {
+  renderer.FrameCounter = static_cast<uint16_t>(renderer.FrameCounter + frames);
+}
+
+void AdvanceGlyphFades(Renderer& renderer) {
   ++renderer.FrameCounter;
-  const bool canDraw = renderer.Row0 != nullptr && renderer.Memory != nullptr;
-  if (canDraw && renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer);
   for (int i = 0; i < renderer.RunCount; ++i) {
     GlyphRun& run = renderer.GlyphRunList[i];
     run.Fade = NextFade(run.Fade, run.Group, renderer.HoverGroup);
-    if (run.Fade < 0 || !canDraw) continue;
-    DrawRun(renderer, run, run.Fade);
+  }
+}
+
+void DrawGlyphRuns(const Renderer& renderer) {
+  if (renderer.Row0 == nullptr || renderer.Memory == nullptr) return;
+  if (renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer);
+  for (int i = 0; i < renderer.RunCount; ++i) {
+    const GlyphRun& run = renderer.GlyphRunList[i];
+    if (run.Fade >= 0) DrawRun(renderer, run, run.Fade);
   }
 }
 

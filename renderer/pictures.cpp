@@ -36,7 +36,7 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   if (codes != nullptr) std::memcpy(target.Runs, codes + PictureHeaderBytes, count);
 }
 
-void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
+void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
   if (slot >= PictureSlotCount || renderer.Row0 == nullptr) return;
   const PictureSlot& picture = renderer.Slots[slot];
   const int width = picture.Width;

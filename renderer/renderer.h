@@ -50,7 +50,8 @@ struct Renderer {
   uint8_t* Row0 = nullptr;
   int32_t Stride = 0;  // in pixels, +640 or -640
 
-  // Grey paper, one byte a pixel; starts as the built-in texture.
+  // Grey paper, one byte a pixel, as it is drawn: the built-in texture,
+  // lightened once when the renderer is made (see LoadPaperTexture).
   uint8_t PaperLayer[PageWidth * PageHeight];
 
   GlyphRun GlyphRunList[GlyphRunCapacity] = {};
@@ -70,24 +71,55 @@ struct Renderer {
   explicit Renderer(const SceneMemory* memory);
 };
 
+// A frame is advanced, then drawn: AdvanceLayerFades and AdvanceGlyphFades
+// move the fades (and the caret's blink) on by one frame; the Draw functions
+// change nothing but the frame buffer, so drawing twice draws the same frame.
+
 // The built-in paper texture (640 x 352 grey values, before lightening).
 void GeneratePaperTexture(uint8_t* out);
+// Replaces the paper with `texture` (640 x 352 grey values in the stored,
+// dark form of the built-in one) and lightens it as the built-in one was.
+void LoadPaperTexture(Renderer& renderer, const uint8_t* texture);
 
-// Frame buffer and paper.
+// Frame buffer and paper. Drawing needs an attached frame buffer; before it
+// the Draw functions draw nothing.
 void AttachFrameBuffer(Renderer& renderer, uint8_t* row0, int32_t direction);
-void DrawPaper(Renderer& renderer);
+void DrawPaper(const Renderer& renderer);
 
 // Glyph runs and caret.
 void ClearGlyphRuns(Renderer& renderer);
 void AddGlyphRun(Renderer& renderer, uint16_t x, uint16_t y, int16_t fade, Position bitmap, uint8_t group);
 void SetHoverGroup(Renderer& renderer, uint8_t group);
 void SetCaret(Renderer& renderer, uint16_t x, uint16_t y);
-void DrawGlyphRuns(Renderer& renderer);
+void AdvanceGlyphFades(Renderer& renderer);
+void DrawGlyphRuns(const Renderer& renderer);
+
+// A page at rest. A caller that leaves out frames which would change nothing
+// (a settled page waiting for a click) asks these first, and counts the
+// frames it left out afterwards.
+inline constexpr uint32_t FramesUnbounded = 0xFFFFFFFF;
+// True when the next AdvanceGlyphFades, with `hoverGroup` set, would leave every
+// run's Fade as it is.
+bool GlyphFadesAtRest(const Renderer& renderer, uint8_t hoverGroup);
+// How many more AdvanceGlyphFades calls would show the caret as the last one did:
+// 0 when the next one blinks it, FramesUnbounded with no caret.
+uint32_t FramesBeforeCaretBlinks(const Renderer& renderer);
+// True when the next AdvanceLayerFades would leave every layer's strengths as they are.
+bool LayerFadesAtRest(const Renderer& renderer, uint8_t layerAlphaLimit);
+// What `frames` left-out frames at rest would have changed: the frame counter.
+void PassFramesAtRest(Renderer& renderer, uint32_t frames);
 
 // Picture slots and layers.
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record);
-void DrawPicture(Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha);
+void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha);
 void ResetLayers(Renderer& renderer, int32_t count);
-void DrawLayers(Renderer& renderer, uint8_t layerAlphaLimit);
+// Cross-fades layer `layer` to the picture at `record`: the current picture
+// becomes the previous one and fades out from where it stands while the new
+// one rises from nothing in the layer's other slot, `fadeStep` a frame. A
+// layer past the last is ignored.
+void ShowPicture(Renderer& renderer, uint8_t layer, Position record, uint16_t x, uint16_t y,
+                 uint8_t fadeStep);
+void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit);
+void DrawLayers(const Renderer& renderer);
 
 }  // namespace washi

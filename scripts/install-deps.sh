@@ -4,16 +4,20 @@
 set -euo pipefail
 
 packages=(
-  # build
-  build-essential cmake pkg-config ninja-build
+  # build; clang with its sanitizer runtimes for the second compiler's build
+  build-essential cmake pkg-config ninja-build clang libclang-rt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # scene compiler: glyphs and pictures
   libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic librsvg2-bin
+  # scene compiler: pictures besides PNG, tracks besides PCM wave files
+  libjpeg-dev libwebp-dev librsvg2-dev libcairo2-dev libsndfile1-dev
   # player: window, input, sound, message boxes
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libxext-dev
+  libsdl2-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
+  # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
+  libxtst-dev
 )
 
 missing=()

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds washi twice (a plain build and one with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
+# Installs what is missing, builds washi three ways with warnings as errors
+# and runs every test in each:
+#   build          GCC, RelWithDebInfo: the everyday build
+#   build-release  GCC, Release: what a user builds (-O3 inlines more, and
+#                  GCC finds other things to warn about there)
+#   build-asan     Clang, Debug, with AddressSanitizer and
+#                  UndefinedBehaviorSanitizer: the second compiler and the
+#                  sanitizers in one build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 jobs=$(nproc)
-configure() {  # build-dir, extra cmake arguments...
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+build() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # Warnings are errors here, as in every developer's check, though not in a
+  # user's build: a newer compiler's new warning must not stop a user.
+  echo "== $dir" >&2
+  cmake -S . -B "$dir" -G Ninja -DWASHI_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-configure build
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-configure build-asan -DWASHI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan -j "$jobs"
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+build build-release -DCMAKE_BUILD_TYPE=Release -DWASHI_BENCH=OFF \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitize
+  build build-asan -DCMAKE_BUILD_TYPE=Debug -DWASHI_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -42,7 +42,7 @@ class Application::Dispatcher : public WindowEvents {
 
  private:
   // A form under a modal box takes no presses, moves or releases.
-  bool TakesInput() const { return app_.form_ != nullptr && app_.modalDepth_ == 0; }
+  bool TakesInput() const { return app_.form_ != nullptr && !app_.ModalBoxOpen(); }
 
   Application& app_;
 };
@@ -114,16 +114,29 @@ void Application::Run() {
 }
 
 void Application::WaitUntil(uint32_t due) {
+  WaitUntil(due, [] { return false; });
+}
+
+void Application::WaitUntil(uint32_t due, const std::function<bool()>& stop) {
   while (!terminated_) {
     const uint32_t now = platform_.Milliseconds();
     if (Reached(now, due)) return;
     platform_.WaitForEvents(std::min(due - now, MillisecondsToNextTimer()));
     ProcessMessages();
+    if (stop()) return;
   }
+}
+
+bool Application::ModalBoxOpen() const {
+  if (modalDepth_ > NestedBoxCapacity) return true;
+  for (int i = 0; i < modalDepth_; ++i)
+    if (platform_.MessageBoxOpen(modalBoxes_[i])) return true;
+  return false;
 }
 
 void Application::ShowMessage(const std::string& text) {
   const int32_t box = platform_.OpenMessageBox(text);
+  if (modalDepth_ < NestedBoxCapacity) modalBoxes_[modalDepth_] = box;
   struct ModalScope {
     int& depth;
     ~ModalScope() { --depth; }

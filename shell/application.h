@@ -62,6 +62,9 @@ class Application {
   // Waits until the tick reaches `due`, handling messages as they arrive so
   // that the form's timers keep their pace; returns early on Terminate.
   void WaitUntil(uint32_t due);
+  // The same, returning early as soon as `stop` holds after messages were
+  // handled.
+  void WaitUntil(uint32_t due, const std::function<bool()>& stop);
 
   // A modal box with `text`; returns once the user has answered it (or the
   // program is ending), having served everything but the form's mouse
@@ -71,7 +74,10 @@ class Application {
   // goes to standard error.
   void ShowException(const std::exception& error);
 
-  bool ModalBoxOpen() const { return modalDepth_ > 0; }
+  // Whether a box of ShowMessage is still open. The form takes no presses,
+  // moves or releases meanwhile; once the last box is answered it takes
+  // them again at once, even later in the same pump.
+  bool ModalBoxOpen() const;
 
  private:
   class Dispatcher;
@@ -84,6 +90,11 @@ class Application {
   WindowEvents* form_ = nullptr;
   FormTimer* timers_[TimerCapacity] = {};
   int timerCount_ = 0;
+  // The boxes of ShowMessage calls still running, innermost last (a timer
+  // handler may show a box while another is open). Past NestedBoxCapacity
+  // they are only counted, and count as open.
+  static constexpr int NestedBoxCapacity = 8;
+  int32_t modalBoxes_[NestedBoxCapacity] = {};
   int modalDepth_ = 0;
   bool timersStarted_ = false;
   bool terminated_ = false;

@@ -1,17 +1,20 @@
 #include "shell/dog_ear.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "shell/window_geometry.h"
 
 namespace washi {
 
 bool InDogEar(int32_t x, int32_t y) {
-  for (int32_t r = 0; DogEarSpans[r].Start != DogEarEnd; ++r) {
-    if (y != r + DogEarFirstWindowRow) continue;
-    return x >= DogEarSpans[r].Start && x < DogEarSpans[r].Start + DogEarSpans[r].Length;
-  }
-  return false;
+  // Asked for every pixel of two window-sized masks before the first frame:
+  // the row picks its span directly instead of walking the table.
+  constexpr auto rows = static_cast<int32_t>(std::size(DogEarSpans)) - 1;
+  static_assert(DogEarSpans[rows].Start == DogEarEnd);
+  const int32_t r = y - DogEarFirstWindowRow;
+  if (r < 0 || r >= rows) return false;
+  return x >= DogEarSpans[r].Start && x < DogEarSpans[r].Start + DogEarSpans[r].Length;
 }
 
 void CopyDogEar(const Bitmap24& backdrop, Bitmap24& frameBuffer) {

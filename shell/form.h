@@ -111,6 +111,17 @@ class TForm1 : public WindowEvents, private FormFields {
   friend class testing::FormPeer;
 
   void RunTurn();
+  // Whether this turn, with the pointer at page (x, y) and the tick `tick`,
+  // would change nothing the last stepped turn left (see RestAhead).
+  bool TurnRests(int16_t x, int16_t y, uint32_t tick) const;
+  // Whether something a turn reads has changed since the last turn: a
+  // press, a move of the pointer or of the window, a repaint, a new backdrop,
+  // the stop flag.
+  bool TurnMayDiffer();
+  // Sleeps through the coming turns that would rest, from turn `next` of the
+  // pacing that started at `paceStart`; wakes early when a turn may differ.
+  // Returns how many turns were slept through.
+  uint64_t SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uint32_t perSecond);
   void PresentFrame();
   bool IsBlackInChildMap(int32_t x, int32_t y) const;
   // Records `shape` in FRegionState, and gives it to the window when that
@@ -131,6 +142,20 @@ class TForm1 : public WindowEvents, private FormFields {
   // The page as last shown, so that an unchanged turn is not shown again.
   std::vector<uint8_t> shownPage_;
   bool pageShown_ = false;
+
+  // The main loop's memory of the turns. A turn whose StepFrame would change
+  // nothing is left out (with pacing on); the engine accounts for the turns
+  // left out before its next StepFrame.
+  ScreenPoint turnPointer_;  // where the last turn saw the pointer
+  ScreenPoint turnWindow_;   // and the window
+  int16_t steppedX_ = 0;     // the page position of the last StepFrame
+  int16_t steppedY_ = 0;
+  uint32_t steppedTick_ = 0;   // and its tick
+  RestSpan rest_{};            // what the engine said after it
+  uint32_t restingTurns_ = 0;  // turns left out since
+  uint32_t lastRestingTick_ = 0;
+  uint32_t backdropVersion_ = 0;  // counts the captures
+  uint32_t backdropShown_ = 0;    // the capture the frame's dog-ear shows
 };
 
 // Darkens one byte of the captured desktop by the multiplier m.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The media device that track playback drives: one wave file at a time,
-// played asynchronously, reporting back through notices. The SDL2_mixer back
+// played asynchronously, reporting back through notices. The SDL back
 // end implements it for the player; tests drive the track logic with a fake.
 
 #include <cstdint>

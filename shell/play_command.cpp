@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "shell/application.h"
 #include "shell/backend/desktop_backend.h"
+#include "shell/deferred_media_player.h"
 #include "shell/form.h"
 #include "shell/play_options.h"
 #include "shell/player_host.h"
@@ -34,9 +35,9 @@ void RunPlayCommand(std::span<char*> args) {
 
   Application application(*platform);
   try {
-    const std::unique_ptr<MediaPlayer> mpCD = OpenMediaPlayer();
-    TrackPlayer tracks(*mpCD, options.GameDir);
-    mpCD->SetNoticeHandler([&tracks] { tracks.mpCDNotify(); });
+    DeferredMediaPlayer mpCD([] { return OpenMediaPlayer(); });
+    TrackPlayer tracks(mpCD, options.GameDir);
+    mpCD.SetNoticeHandler([&tracks] { tracks.mpCDNotify(); });
     PlayerHost host(options.GameDir, options.TempDir, tracks, application);
     // The engine's tables are large: keep them off the stack.
     auto engine = std::make_unique<Engine>(host);

@@ -1,7 +1,5 @@
 #include "shell/scene_engine.h"
 
-#include "engine/engine.h"
-
 namespace washi {
 
 void EngineStepper::InitEngine(uint8_t* row0, int32_t direction) {
@@ -10,6 +8,14 @@ void EngineStepper::InitEngine(uint8_t* row0, int32_t direction) {
 
 void EngineStepper::StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) {
   washi::StepFrame(engine_, x, y, buttons, tick);
+}
+
+RestSpan EngineStepper::RestAhead(int16_t x, int16_t y) {
+  return washi::RestAhead(engine_, x, y);
+}
+
+void EngineStepper::SkipRestingTurns(uint32_t turns, uint32_t tick) {
+  washi::SkipRestingTurns(engine_, turns, tick);
 }
 
 }  // namespace washi

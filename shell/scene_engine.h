@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace washi {
+#include "engine/engine.h"
 
-struct Engine;
+namespace washi {
 
 class SceneEngine {
  public:
@@ -19,6 +19,12 @@ class SceneEngine {
   // Once a turn: draws the complete frame and clears `buttons` when it
   // takes the press.
   virtual void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) = 0;
+  // Which of the next turns would change nothing with the pointer at (x, y)
+  // and no button pressed (see washi::RestAhead). An engine that cannot tell
+  // says none, and every turn is stepped.
+  virtual RestSpan RestAhead(int16_t /*x*/, int16_t /*y*/) { return {}; }
+  // Accounts for `turns` turns left out within that span, the last at `tick`.
+  virtual void SkipRestingTurns(uint32_t /*turns*/, uint32_t /*tick*/) {}
 };
 
 // The scene engine itself.
@@ -27,6 +33,8 @@ class EngineStepper final : public SceneEngine {
   explicit EngineStepper(Engine& engine) : engine_(engine) {}
   void InitEngine(uint8_t* row0, int32_t direction) override;
   void StepFrame(int16_t x, int16_t y, uint8_t& buttons, uint32_t tick) override;
+  RestSpan RestAhead(int16_t x, int16_t y) override;
+  void SkipRestingTurns(uint32_t turns, uint32_t tick) override;
 
  private:
   Engine& engine_;

@@ -50,6 +50,8 @@ void TForm1::CaptureBackdrop() {
   platform_.CaptureScreen({FCaptureLeft, platform_.WindowPosition().Y}, WindowWidth, WindowHeight,
                           FBackdrop->ScanLine(0), FBackdrop->Stride());
   DarkenBackdrop(*FBackdrop, artwork_.Image3);
+  // The dog-ear of the page shows part of it: a resting turn shows it too.
+  ++backdropVersion_;
 }
 
 }  // namespace washi

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/backend/japanese_font.h"
+#include "fonts/japanese_font.h"
 
 namespace washi {
 
@@ -41,27 +41,27 @@ void FrameRect(SDL_Surface* surface, SDL_Rect rect, Uint8 grey) {
 
 }  // namespace
 
-MessageWindows::MessageWindows() {
-  if (TTF_Init() != 0) return;
+MessageWindows::MessageWindows() = default;
+
+void MessageWindows::LoadFont() {
+  // Finding the font asks fontconfig, which reads its whole configuration
+  // first: a cost for the first box, not for every start of the player.
+  if (fontTried_) return;
+  fontTried_ = true;
   const std::string file = FindJapaneseFont();
-  if (!file.empty()) font_ = TTF_OpenFont(file.c_str(), FontPixels);
+  if (file.empty()) return;
+  font_ = std::make_unique<BoxFont>(file, FontPixels);
+  if (!font_->Loaded()) font_.reset();
 }
 
 MessageWindows::~MessageWindows() {
   for (Box& box : boxes_) SDL_DestroyWindow(box.window);
-  if (font_ != nullptr) TTF_CloseFont(font_);
-  if (TTF_WasInit()) TTF_Quit();
 }
 
 std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int maxWidth) const {
   std::vector<std::string> lines;
   std::string line;
-  auto width = [&](const std::string& s) {
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(font_, s.c_str(), &w, &h);
-    return w;
-  };
+  auto width = [&](const std::string& s) { return font_->Width(s); };
   // Japanese text has no spaces to break at: lines break between any two
   // characters.
   for (size_t i = 0; i < text.size();) {
@@ -87,19 +87,15 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
 
 int32_t MessageWindows::Open(SDL_Window* owner, const std::string& text) {
   const int32_t id = nextId_++;
+  LoadFont();
   if (font_ == nullptr) {
     std::fprintf(stderr, "washi: (no Japanese font for the message box) %s\n", text.c_str());
     return id;
   }
   const std::vector<std::string> lines = WrapLines(text, MaxTextWidth);
   int textWidth = MinTextWidth;
-  for (const std::string& line : lines) {
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(font_, line.c_str(), &w, &h);
-    textWidth = std::max(textWidth, w);
-  }
-  const int lineHeight = TTF_FontLineSkip(font_);
+  for (const std::string& line : lines) textWidth = std::max(textWidth, font_->Width(line));
+  const int lineHeight = font_->LineSkip();
   const int width = textWidth + 2 * Margin;
   const int height =
       Margin + static_cast<int>(lines.size()) * lineHeight + Margin + ButtonHeight + Margin / 2;
@@ -137,26 +133,16 @@ void MessageWindows::Draw(Box& box, const std::vector<std::string>& lines, int l
   SDL_Surface* surface = SDL_GetWindowSurface(box.window);
   if (surface == nullptr) return;
   FillRect(surface, {0, 0, surface->w, surface->h}, 240);
-  const SDL_Color ink{0, 0, 0, 255};
   int y = Margin;
   for (const std::string& line : lines) {
-    if (!line.empty()) {
-      if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font_, line.c_str(), ink)) {
-        SDL_Rect where{Margin, y, rendered->w, rendered->h};
-        SDL_BlitSurface(rendered, nullptr, surface, &where);
-        SDL_FreeSurface(rendered);
-      }
-    }
+    font_->Draw(surface, Margin, y, line);
     y += lineHeight;
   }
   FillRect(surface, box.button, 250);
   FrameRect(surface, box.button, 110);
-  if (SDL_Surface* label = TTF_RenderUTF8_Blended(font_, "OK", ink)) {
-    SDL_Rect where{box.button.x + (box.button.w - label->w) / 2, box.button.y + (box.button.h - label->h) / 2,
-                   label->w, label->h};
-    SDL_BlitSurface(label, nullptr, surface, &where);
-    SDL_FreeSurface(label);
-  }
+  const std::string label = "OK";
+  font_->Draw(surface, box.button.x + (box.button.w - font_->Width(label)) / 2,
+              box.button.y + (box.button.h - font_->LineSkip()) / 2, label);
   SDL_UpdateWindowSurface(box.window);
 }
 

@@ -6,11 +6,13 @@
 // form's timers and paint go on while it is open.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/backend/box_font.h"
 
 namespace washi {
 
@@ -43,8 +45,10 @@ class MessageWindows {
   std::vector<std::string> WrapLines(const std::string& text, int maxWidth) const;
   void Draw(Box& box, const std::vector<std::string>& lines, int lineHeight);
   Box* Find(uint32_t windowId);
+  void LoadFont();
 
-  TTF_Font* font_ = nullptr;
+  std::unique_ptr<BoxFont> font_;
+  bool fontTried_ = false;
   std::vector<Box> boxes_;
   int32_t nextId_ = 1;
 };

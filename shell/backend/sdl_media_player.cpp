@@ -1,6 +1,5 @@
 #include "shell/backend/sdl_media_player.h"
 
-#include <SDL_mixer.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,54 +14,85 @@ namespace washi {
 namespace {
 
 constexpr int DeviceRate = 44100;
-constexpr Uint16 DeviceFormat = AUDIO_S16SYS;
-constexpr int DeviceChannels = 2;
-constexpr int DeviceChunkFrames = 1024;
+constexpr SDL_AudioFormat DeviceFormat = AUDIO_S16SYS;
+constexpr Uint8 DeviceChannels = 2;
+constexpr Uint16 DeviceChunkFrames = 1024;
 
-// Set before the finished callback is installed and cleared after it is
-// removed; both take the mixer's lock, so the audio thread sees a settled value.
+// Set while a player exists; the notices it queued carry it.
 SdlMediaPlayer* activePlayer = nullptr;
 Uint32 noticeEventType = 0;
 
 // Notices of commands carry no play; plays are numbered from 1.
 constexpr uint32_t NoPlay = 0;
 
-// One frame of silence, played in place of a file that holds no whole frame:
-// the mixer refuses to play an empty sound, and such a track should simply
-// end, at the mixer's pace like any other.
-uint8_t silentFrame[64] = {};
-
-struct DeviceSpec {
-  int rate = 0;
-  int frameBytes = 0;
-};
-
-DeviceSpec QueryDevice() {
-  int rate = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0) return {};
-  return {rate, SDL_AUDIO_BITSIZE(format) / 8 * channels};
+int FrameBytes(const SDL_AudioSpec& spec) {
+  return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
 }
 
-int64_t ChunkLengthMs(const Mix_Chunk& chunk, const DeviceSpec& spec) {
-  if (spec.rate <= 0 || spec.frameBytes <= 0) return 0;
-  const int64_t frames = chunk.alen / spec.frameBytes;
+int64_t SoundLengthMs(size_t bytes, const SDL_AudioSpec& spec) {
+  const int frameBytes = FrameBytes(spec);
+  if (spec.freq <= 0 || frameBytes <= 0) return 0;
+  const auto frames = static_cast<int64_t>(bytes / static_cast<size_t>(frameBytes));
   // Rounded up, so that a file with any sound at all has a length its
   // position can stay below while it plays.
-  return (frames * 1000 + spec.rate - 1) / spec.rate;
+  return (frames * 1000 + spec.freq - 1) / spec.freq;
+}
+
+// The wave file's samples in the device format; empty with `reason` set when
+// SDL cannot read or convert it.
+std::vector<uint8_t> LoadSound(SDL_RWops* stream, const SDL_AudioSpec& device, std::string& reason) {
+  SDL_AudioSpec fileSpec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(stream, 1, &fileSpec, &samples, &length) == nullptr) {
+    reason = SDL_GetError();
+    return {};
+  }
+  SDL_AudioCVT conversion{};
+  if (SDL_BuildAudioCVT(&conversion, fileSpec.format, fileSpec.channels, fileSpec.freq, device.format,
+                        device.channels, device.freq) < 0) {
+    reason = SDL_GetError();
+    SDL_FreeWAV(samples);
+    return {};
+  }
+  std::vector<uint8_t> sound(static_cast<size_t>(length) *
+                             static_cast<size_t>(std::max(conversion.len_mult, 1)));
+  if (length != 0) std::memcpy(sound.data(), samples, length);
+  SDL_FreeWAV(samples);
+  conversion.buf = sound.data();
+  conversion.len = static_cast<int>(length);
+  if (conversion.needed != 0 && length != 0) {
+    if (SDL_ConvertAudio(&conversion) != 0) {
+      reason = SDL_GetError();
+      return {};
+    }
+    sound.resize(static_cast<size_t>(conversion.len_cvt));
+  } else {
+    sound.resize(length);
+  }
+  // Whole frames only.
+  sound.resize(sound.size() - sound.size() % static_cast<size_t>(FrameBytes(device)));
+  return sound;
 }
 
 }  // namespace
 
-void ChannelFinished(int channel);
-
-// Runs on the mixer's audio thread when a sound ends, or on the calling thread
-// inside Mix_HaltChannel. It may only post an event.
-void ChannelFinished(int /*channel*/) {
-  SdlMediaPlayer* player = activePlayer;
-  if (player == nullptr) return;
-  player->QueueNotice(player->playId_.load());
+// Runs on SDL's audio thread with the device locked: copies the sounding
+// track and, at its end, posts the notice; silence everywhere else.
+void SdlMediaPlayer::FillBuffer(void* opaque, Uint8* stream, int length) {
+  auto* player = static_cast<SdlMediaPlayer*>(opaque);
+  auto wanted = static_cast<size_t>(length);
+  size_t copied = 0;
+  if (player->sounding_) {
+    copied = std::min(wanted, player->sound_.size() - player->cursor_);
+    if (copied != 0) std::memcpy(stream, player->sound_.data() + player->cursor_, copied);
+    player->cursor_ += copied;
+    if (player->cursor_ >= player->sound_.size()) {
+      player->sounding_ = false;
+      player->QueueNotice(player->playId_.load());
+    }
+  }
+  if (copied < wanted) std::memset(stream + copied, player->spec_.silence, wanted - copied);
 }
 
 SdlMediaPlayer::SdlMediaPlayer() {
@@ -83,21 +113,32 @@ SdlMediaPlayer::SdlMediaPlayer() {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     throw;
   }
-  Mix_AllocateChannels(1);
   activePlayer = this;
-  Mix_ChannelFinished(&ChannelFinished);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlMediaPlayer::OpenDevice() {
+  SDL_AudioSpec wanted{};
+  wanted.freq = DeviceRate;
+  wanted.format = DeviceFormat;
+  wanted.channels = DeviceChannels;
+  wanted.samples = DeviceChunkFrames;
+  wanted.callback = &SdlMediaPlayer::FillBuffer;
+  wanted.userdata = this;
+  // SDL converts to whatever the hardware takes: the format asked for is the
+  // one every track is converted to.
+  const auto open = [&] {
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
+    return device_ != 0;
+  };
   std::string reason;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    if (Mix_OpenAudio(DeviceRate, DeviceFormat, DeviceChannels, DeviceChunkFrames) == 0) return;
-    reason = Mix_GetError();
+    if (open()) return;
+    reason = SDL_GetError();
     // SDL does not fall back by itself when the device fails to open; the
     // dummy driver consumes sound at real speed, so track ends still come.
     SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") != 0 ||
-        Mix_OpenAudio(DeviceRate, DeviceFormat, DeviceChannels, DeviceChunkFrames) != 0) {
+    if (SDL_AudioInit("dummy") != 0 || !open()) {
       const std::string error = SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + error);
@@ -112,8 +153,8 @@ void SdlMediaPlayer::OpenDevice() {
     if (!started) {
       throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + SDL_GetError());
     }
-    if (Mix_OpenAudio(DeviceRate, DeviceFormat, DeviceChannels, DeviceChunkFrames) != 0) {
-      const std::string error = Mix_GetError();
+    if (!open()) {
+      const std::string error = SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + error);
     }
@@ -124,8 +165,7 @@ void SdlMediaPlayer::OpenDevice() {
 
 SdlMediaPlayer::~SdlMediaPlayer() {
   ReleaseFile();
-  Mix_ChannelFinished(nullptr);
-  Mix_CloseAudio();
+  SDL_CloseAudioDevice(device_);
   activePlayer = nullptr;
   // Notices still queued belong to this player; a later one must not get them.
   SDL_FlushEvent(noticeEventType);
@@ -152,13 +192,14 @@ void SdlMediaPlayer::QueueNotice(uint32_t playId) {
 }
 
 void SdlMediaPlayer::ReleaseFile() {
-  // A halted sound's notice carries its play's number, which no later play
-  // reuses, so it can only ever count as superseded.
-  if (state_ == PlayState::Playing) Mix_HaltChannel(-1);
-  if (chunk_ != nullptr) {
-    Mix_FreeChunk(chunk_);
-    chunk_ = nullptr;
-  }
+  SDL_LockAudioDevice(device_);
+  // A sound cut off is answered as superseded: its notice carries its play's
+  // number, which no later play reuses.
+  if (sounding_) QueueNotice(playId_.load());
+  sounding_ = false;
+  cursor_ = 0;
+  SDL_UnlockAudioDevice(device_);
+  sound_.clear();
   state_ = PlayState::Closed;
   lengthMs_ = 0;
   path_.clear();
@@ -174,6 +215,7 @@ void SdlMediaPlayer::Open(const std::string& path) {
   const bool notice = UseNoticeRequest();
   ReleaseFile();
   std::string reason;
+  std::vector<uint8_t> sound;
   // Opened here rather than by SDL so that the reason names the system error.
   std::FILE* file = std::fopen(path.c_str(), "rb");
   struct stat status {};
@@ -186,32 +228,22 @@ void SdlMediaPlayer::Open(const std::string& path) {
   } else if (known && S_ISREG(status.st_mode) && status.st_size == 0) {
     std::fclose(file);
     reason = "the file is empty";
+  } else if (SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE)) {
+    sound = LoadSound(stream, spec_, reason);
   } else {
-    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-    if (stream == nullptr) {
-      std::fclose(file);
-      reason = SDL_GetError();
-    } else {
-      chunk_ = Mix_LoadWAV_RW(stream, 1);
-      if (chunk_ == nullptr) reason = Mix_GetError();
-    }
+    std::fclose(file);
+    reason = SDL_GetError();
   }
-  if (chunk_ == nullptr) {
+  if (!reason.empty()) {
     if (notice) QueueNotice(NoPlay);
     throw MediaError("Cannot open the track file " + path + ": " + reason);
   }
-  const DeviceSpec spec = QueryDevice();
-  if (spec.frameBytes > 0 && spec.frameBytes <= static_cast<int>(sizeof silentFrame) &&
-      chunk_->alen < static_cast<Uint32>(spec.frameBytes)) {
-    Mix_FreeChunk(chunk_);
-    chunk_ = Mix_QuickLoad_RAW(silentFrame, static_cast<Uint32>(spec.frameBytes));
-    if (chunk_ == nullptr) {
-      if (notice) QueueNotice(NoPlay);
-      throw MediaError("Cannot open the track file " + path + ": " + Mix_GetError());
-    }
-  }
+  // A file that holds no whole frame plays one frame of silence: such a
+  // track should simply end, at the device's pace like any other.
+  if (sound.empty()) sound.assign(static_cast<size_t>(FrameBytes(spec_)), spec_.silence);
+  sound_ = std::move(sound);
   path_ = path;
-  lengthMs_ = ChunkLengthMs(*chunk_, spec);
+  lengthMs_ = SoundLengthMs(sound_.size(), spec_);
   state_ = PlayState::Stopped;
   if (notice) QueueNotice(NoPlay);
 }
@@ -228,15 +260,14 @@ void SdlMediaPlayer::Play() {
     QueueNotice(NoPlay);
     return;
   }
+  SDL_LockAudioDevice(device_);
   // The audio thread reads the number when this sound ends, so it is set first.
   uint32_t next = playId_.load() + 1;
   if (next == NoPlay) ++next;
   playId_.store(next);
-  if (Mix_PlayChannel(-1, chunk_, 0) < 0) {
-    state_ = PlayState::Stopped;
-    QueueNotice(NoPlay);
-    throw MediaError("Cannot play the track file " + path_ + ": " + Mix_GetError());
-  }
+  cursor_ = 0;
+  sounding_ = true;
+  SDL_UnlockAudioDevice(device_);
   startTicks_ = SDL_GetTicks64();
   state_ = PlayState::Playing;
 }

@@ -1,20 +1,21 @@
 #pragma once
 
-// The media device on SDL2_mixer. Any PCM wave file that SDL reads (8 or 16
+// The media device on SDL's own audio. Any wave file that SDL reads (8 or 16
 // bits, mono or stereo, any rate) is converted to the device format when it
-// is opened. The end of playback is detected on the mixer's audio thread,
-// which only posts an SDL event; the notice itself runs when the event pump
-// hands that event to HandleMediaEvent, on the user-interface thread.
+// is opened. One track sounds at a time, so no mixer is needed, nor the
+// codec libraries a mixer library brings along. The end of playback is
+// detected on SDL's audio thread, which only posts an SDL event; the notice
+// itself runs when the event pump hands that event to HandleMediaEvent, on
+// the user-interface thread.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/media_player.h"
-
-struct Mix_Chunk;
 
 namespace washi {
 
@@ -39,10 +40,12 @@ class SdlMediaPlayer : public MediaPlayer {
 
   // True when playing through the silent fallback.
   bool Silent() const { return silent_; }
+  // The format every track is converted to and the device plays.
+  const SDL_AudioSpec& DeviceSpec() const { return spec_; }
 
  private:
   friend bool HandleMediaEvent(const SDL_Event& event);
-  friend void ChannelFinished(int channel);
+  static void FillBuffer(void* player, Uint8* stream, int length);
 
   enum class PlayState { Closed, Stopped, Playing, AtEnd };
 
@@ -52,7 +55,13 @@ class SdlMediaPlayer : public MediaPlayer {
   void TakeEvent(const SDL_Event& event);
   bool UseNoticeRequest();
 
-  Mix_Chunk* chunk_ = nullptr;
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  // The open track in the device format. While a play sounds, the audio
+  // thread reads it from `cursor_` on; both change only under the device lock.
+  std::vector<uint8_t> sound_;
+  size_t cursor_ = 0;
+  bool sounding_ = false;
   std::string path_;
   PlayState state_ = PlayState::Closed;
   int64_t lengthMs_ = 0;

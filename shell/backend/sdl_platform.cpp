@@ -1,10 +1,12 @@
 #include "shell/backend/sdl_platform.h"
 
 #include <SDL_syswm.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "shell/backend/sdl_media_player.h"
@@ -23,6 +25,44 @@ std::string DisplayName() {
   return display != nullptr ? display : "";
 }
 
+// SDL connects to the session bus as it starts; where there is none, the bus
+// library starts a bus daemon of its own (dbus-launch) for us, which delays
+// the first frame and leaves a process behind. The player needs no bus: with
+// none running, it is told there is none.
+void DeclineSessionBusLaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    struct stat status {};
+    if (::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+// SDL opens an X input method for every display, and with it the compose
+// table of the user's locale (thousands of lines to parse for a UTF-8
+// locale). The player reads no typed text, so the plain C locale's small
+// table does: the environment says C while SDL starts, and what it said
+// before afterwards.
+class PlainLocaleWhileStarting {
+ public:
+  PlainLocaleWhileStarting() {
+    if (const char* value = std::getenv("LC_ALL")) saved_ = value;
+    ::setenv("LC_ALL", "C", 1);
+  }
+  ~PlainLocaleWhileStarting() {
+    if (saved_) {
+      ::setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  PlainLocaleWhileStarting(const PlainLocaleWhileStarting&) = delete;
+  PlainLocaleWhileStarting& operator=(const PlainLocaleWhileStarting&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : position_(StartPosition) {
@@ -36,11 +76,18 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint("SDL_VIDEO_X11_NODIRECTCOLOR", "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    throw DisplayError("cannot open the X display DISPLAY=" + DisplayName() + ": " + SDL_GetError());
+  // A sheet of paper on the desktop has no reason to keep the screen saver
+  // away, and asking for that costs a bus call at start.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  DeclineSessionBusLaunch();
+  {
+    PlainLocaleWhileStarting plainLocale;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      throw DisplayError("cannot open the X display DISPLAY=" + DisplayName() + ": " + SDL_GetError());
+    }
+    window_ = SDL_CreateWindow("washi", StartPosition.X, StartPosition.Y, WindowWidth, WindowHeight,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   }
-  window_ = SDL_CreateWindow("washi", StartPosition.X, StartPosition.Y, WindowWidth, WindowHeight,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_Quit();
@@ -54,6 +101,10 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
     SDL_Quit();
     throw DisplayError("the paper window on DISPLAY=" + DisplayName() + " is not an X11 window: " + reason);
   }
+  // The active window and the window manager are followed through the root
+  // window's property changes rather than asked for on every shadow tick.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  desktop_->FollowActiveWindow();
   // The form's colour shows wherever nothing has been painted yet.
   SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 255, 255, 255));
   boxes_ = std::make_unique<MessageWindows>();
@@ -151,6 +202,34 @@ void SdlPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height
   SDL_UpdateWindowSurfaceRects(window_, &inside, 1);
 }
 
+ScreenPoint SdlPlatform::CurrentPointer() {
+  // X reports every move over the window as an event, so there the last
+  // position holds until one comes. Elsewhere (another window, the desktop,
+  // a hole in the shape) moves go unreported, and while a button is held the
+  // window follows a drag and SDL drops moves that keep their place in it:
+  // then X is asked.
+  if (!pointerKnown_ || buttonsHeld_ > 0 || SDL_GetMouseFocus() != window_) {
+    pointer_ = desktop_->PointerPosition();
+    pointerKnown_ = true;
+  }
+  return pointer_;
+}
+
+bool SdlPlatform::EscapeDown() {
+  // Both shadow timers poll on the same tick: one question to X answers both.
+  const uint32_t now = SDL_GetTicks();
+  if (now != escapeAskedAt_ || now == 0) {
+    escapeDown_ = desktop_->EscapeDown();
+    escapeAskedAt_ = now;
+  }
+  return escapeDown_;
+}
+
+void SdlPlatform::TakeDesktopEvent(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  desktop_->TakeEvent(message.msg.x11.event);
+}
+
 bool SdlPlatform::WindowIsActive() {
   return desktop_->ActiveWindow() == desktop_->WindowId();
 }
@@ -202,6 +281,29 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (HandleMediaEvent(event)) continue;
+    if (event.type == SDL_SYSWMEVENT) {
+      if (event.syswm.msg != nullptr) TakeDesktopEvent(*event.syswm.msg);
+      continue;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SHOWN:
+          pointerKnown_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_CLOSE:
+          // Ours or a message box's: which window is active may have changed.
+          desktop_->ForgetActiveWindow();
+          break;
+        default:
+          break;
+      }
+    }
     if (boxes_->Handle(event)) continue;
     switch (event.type) {
       case SDL_QUIT:
@@ -237,6 +339,7 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           break;
         }
         // A move that happened before the press or release is handled first.
+        pointerKnown_ = false;
         DeliverPointerMove(events);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
           ++buttonsHeld_;
@@ -248,14 +351,21 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           lastPointer_ = at;
         } else {
           buttonsHeld_ = buttonsHeld_ > 0 ? buttonsHeld_ - 1 : 0;
-          events.MouseUp(button, event.button.x, event.button.y);
+          // Where the release lies on the window as it stands now. The
+          // event's own coordinates are relative to where the X server had
+          // the window when the button went up: a player that lags behind a
+          // drag has moved the window since (just above), and a release on
+          // the title strip would read as one further down the page.
+          events.MouseUp(button, lastPointer_.X - position_.X, lastPointer_.Y - position_.Y);
         }
         break;
       }
       case SDL_MOUSEMOTION:
         // Moves are taken from the pointer itself (DeliverPointerMove):
         // while the window follows a drag the pointer keeps its place in
-        // the window, and SDL drops such moves as no move at all.
+        // the window, and SDL drops such moves as no move at all. The event
+        // only says that the pointer has moved.
+        pointerKnown_ = false;
         break;
       default:
         break;
@@ -265,7 +375,7 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
 }
 
 void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
-  const ScreenPoint pointer = desktop_->PointerPosition();
+  const ScreenPoint pointer = CurrentPointer();
   if (pointer == lastPointer_) return;
   lastPointer_ = pointer;
   const int32_t x = pointer.X - position_.X;

@@ -5,6 +5,7 @@
 // does not offer; our own message boxes.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <memory>
 #include <optional>
@@ -36,8 +37,8 @@ class SdlPlatform final : public Platform {
                   std::ptrdiff_t strideBytes) override;
   // Inside a press handler, where the press happened: the pointer may have
   // moved on since, and a drag counts from the press.
-  ScreenPoint PointerPosition() override { return pressPoint_ ? *pressPoint_ : desktop_->PointerPosition(); }
-  bool EscapeDown() override { return desktop_->EscapeDown(); }
+  ScreenPoint PointerPosition() override { return pressPoint_ ? *pressPoint_ : CurrentPointer(); }
+  bool EscapeDown() override;
   bool WindowIsActive() override;
   bool ThreadHasActiveWindow() override;
   std::optional<WindowHandle> WindowBeneath(ScreenPoint point) override {
@@ -62,6 +63,10 @@ class SdlPlatform final : public Platform {
   void TakeSurface();
   void ShowSurface();
   void DeliverPointerMove(WindowEvents& events);
+  // The pointer as X last reported it, asked for again only when it may have
+  // moved unseen.
+  ScreenPoint CurrentPointer();
+  void TakeDesktopEvent(const SDL_SysWMmsg& message);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -73,6 +78,10 @@ class SdlPlatform final : public Platform {
   bool movedByUs_ = false;
   bool paintPending_ = false;
   ScreenPoint lastPointer_{-1000000, -1000000};
+  ScreenPoint pointer_;
+  bool pointerKnown_ = false;
+  uint32_t escapeAskedAt_ = 0;
+  bool escapeDown_ = false;
   std::optional<ScreenPoint> pressPoint_;
   int buttonsHeld_ = 0;
   static constexpr int CursorSlots = 8;

@@ -46,37 +46,40 @@ class ErrorTrap {
   int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };
 
+// A window property as the X server hands it back, read within an error
+// trap (the window may have just gone away); Xlib's copy is freed with it.
+struct PropertyReply {
+  PropertyReply(Display* display, Window window, Atom property, long length, Atom wanted) {
+    unsigned long remaining = 0;
+    ErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, window, property, 0, length, False, wanted, &type, &format,
+                                          &count, &remaining, &data);
+    present = status == Success && !trap.Failed() && type != None;
+  }
+  ~PropertyReply() {
+    if (data != nullptr) XFree(data);
+  }
+  PropertyReply(const PropertyReply&) = delete;
+  PropertyReply& operator=(const PropertyReply&) = delete;
+
+  bool present = false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned char* data = nullptr;
+};
+
 // The 32-bit items of a window property of `type`; empty when it is absent.
 std::vector<unsigned long> ReadProperty(Display* display, Window window, Atom property, Atom type) {
-  std::vector<unsigned long> items;
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  ErrorTrap trap(display);
-  const int status = XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType,
-                                        &actualFormat, &count, &remaining, &data);
-  if (status == Success && !trap.Failed() && data != nullptr && actualType == type && actualFormat == 32) {
-    // Xlib hands 32-bit items back as longs.
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    items.assign(values, values + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
+  const PropertyReply reply(display, window, property, 1 << 16, type);
+  if (!reply.present || reply.type != type || reply.format != 32 || reply.data == nullptr) return {};
+  // Xlib hands 32-bit items back as longs.
+  const auto* values = reinterpret_cast<const unsigned long*>(reply.data);
+  return {values, values + reply.count};
 }
 
 bool HasProperty(Display* display, Window window, Atom property) {
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  ErrorTrap trap(display);
-  const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &actualType,
-                                        &actualFormat, &count, &remaining, &data);
-  if (data != nullptr) XFree(data);
-  return status == Success && !trap.Failed() && actualType != None;
+  return PropertyReply(display, window, property, 0, AnyPropertyType).present;
 }
 
 // The significant 8 bits of a pixel's component under `mask`.
@@ -157,18 +160,55 @@ bool X11Desktop::HasWindowManager() {
   // A window manager that has gone away may leave its check window id behind.
   XWindowAttributes attributes;
   ErrorTrap trap(display_);
-  return XGetWindowAttributes(display_, check[0], &attributes) != 0 && !trap.Failed();
+  const bool alive = XGetWindowAttributes(display_, check[0], &attributes) != 0 && !trap.Failed();
+  if (alive && following_ && managerCheck_ != check[0]) {
+    // Its end is reported as an event, so the active window known meanwhile
+    // is not trusted past it.
+    XSelectInput(display_, check[0], attributes.your_event_mask | StructureNotifyMask);
+    managerCheck_ = check[0];
+  }
+  return alive;
 }
 
 Window X11Desktop::ActiveWindow() {
+  if (following_ && activeKnown_) return active_;
+  active_ = None;
   if (HasWindowManager() && HasProperty(display_, root_, netActiveWindow_)) {
     const std::vector<unsigned long> active = ReadProperty(display_, root_, netActiveWindow_, XA_WINDOW);
-    return active.empty() ? None : active[0];
+    if (!active.empty()) active_ = active[0];
+  } else {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    active_ = focus == PointerRoot ? None : focus;
   }
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(display_, &focus, &revert);
-  return focus == PointerRoot ? None : focus;
+  activeKnown_ = true;
+  return active_;
+}
+
+void X11Desktop::FollowActiveWindow() {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, root_, &attributes)) return;
+  // Event masks are per client: add to what this connection (SDL's) already
+  // asks of the root window.
+  XSelectInput(display_, root_, attributes.your_event_mask | PropertyChangeMask);
+  XFlush(display_);
+  following_ = true;
+  activeKnown_ = false;
+}
+
+void X11Desktop::TakeEvent(const XEvent& event) {
+  if (event.type == PropertyNotify && event.xproperty.window == root_) {
+    if (event.xproperty.atom == netActiveWindow_ || event.xproperty.atom == netSupportingWmCheck_)
+      activeKnown_ = false;
+  } else if (event.type == DestroyNotify && managerCheck_ != None &&
+             event.xdestroywindow.window == managerCheck_) {
+    // The window manager has gone, leaving its properties behind.
+    activeKnown_ = false;
+    managerCheck_ = None;
+  } else if (event.type == FocusIn || event.type == FocusOut) {
+    activeKnown_ = false;
+  }
 }
 
 Window X11Desktop::ClientOf(Window frame) {

@@ -27,8 +27,16 @@ class X11Desktop {
   ScreenPoint PointerPosition();
   bool EscapeDown();
   // The window the window manager calls active (or, with no window
-  // manager, the one with the keyboard); 0 for none.
+  // manager, the one with the keyboard); 0 for none. Asked of X once, then
+  // known until an event says it may have changed.
   Window ActiveWindow();
+  // Has X report changes of the root window's properties (the active window,
+  // the window manager's presence) on the display's event queue, where the
+  // caller passes them to TakeEvent.
+  void FollowActiveWindow();
+  void TakeEvent(const XEvent& event);
+  // The focus moved among our own windows: ask X again.
+  void ForgetActiveWindow() { activeKnown_ = false; }
   std::optional<WindowHandle> WindowBeneath(ScreenPoint point);
   void Activate(WindowHandle window);
   void Capture(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0, std::ptrdiff_t strideBytes);
@@ -48,6 +56,10 @@ class X11Desktop {
   Atom netSupportingWmCheck_;
   Atom wmState_;
   KeyCode escape_;
+  bool following_ = false;
+  bool activeKnown_ = false;
+  Window active_ = None;
+  Window managerCheck_ = None;  // the window manager's check window, watched for its end
 };
 
 }  // namespace washi

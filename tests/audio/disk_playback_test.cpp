@@ -2,7 +2,7 @@
 // driver. The driver writes in real time with silence around the sound, so
 // the tests search the output for the track's samples.
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,13 +51,10 @@ class DiskPlayback : public AudioFixture {
     WriteWave(TrackPath(2), 44100, 16, 2, SampleBytes(second));
     Start("disk");
     ASSERT_FALSE(device->Silent());
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
-    ASSERT_EQ(rate, 44100);
-    ASSERT_EQ(format, AUDIO_S16LSB);
-    ASSERT_EQ(channels, 2);
+    const SDL_AudioSpec& spec = device->DeviceSpec();
+    ASSERT_EQ(spec.freq, 44100);
+    ASSERT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_EQ(spec.channels, 2);
   }
 };
 

@@ -70,6 +70,22 @@ TEST(BlockWriter, RefusesWhatItCannotEncode) {
     w.Bind(label);
     return w.Finish();
   };
+  const auto byteOperandForAnOffsetOpcode = [] {
+    BlockWriter w;
+    w.OpWithByte(OpJump, 1);
+    return w.Finish();
+  };
+  const auto offsetOperandForAByteOpcode = [] {
+    BlockWriter w;
+    w.OpWithOffset(OpSetGroup, w.NewLabel());
+    return w.Finish();
+  };
+  const auto offsetFieldPastTheEnd = [] {
+    BlockWriter w;
+    w.Bytes(Bytes{1, 2, 3});
+    w.Offset24At(1, w.NewLabel());
+    return w.Finish();
+  };
   const auto inkOfTheWrongSize = [] {
     GlyphSpec glyph = SolidGlyph(4, 4, 2);
     glyph.Ink.pop_back();
@@ -79,6 +95,9 @@ TEST(BlockWriter, RefusesWhatItCannotEncode) {
   EXPECT_THROW(unboundGlyph(), BlockWriterError);
   EXPECT_THROW(glyphOutOfReach(), BlockWriterError);
   EXPECT_THROW(labelBoundTwice(), BlockWriterError);
+  EXPECT_THROW(byteOperandForAnOffsetOpcode(), BlockWriterError);
+  EXPECT_THROW(offsetOperandForAByteOpcode(), BlockWriterError);
+  EXPECT_THROW(offsetFieldPastTheEnd(), BlockWriterError);
   EXPECT_THROW(inkOfTheWrongSize(), BlockWriterError);
 }
 
@@ -100,6 +119,17 @@ TEST(BlockWriter, LaysOutPictureRecordsLittleEndian) {
   ASSERT_EQ(record.size(), 132u + 3u);
   EXPECT_EQ(Bytes(record.begin(), record.begin() + 6), (Bytes{0x02, 0x01, 0xFF, 0xFF, 0x34, 0x12}));
   EXPECT_EQ(Bytes(record.begin() + 130, record.end()), (Bytes{0xFF, 0x7F, 0xC1, 0x00, 0x05}));
+}
+
+TEST(BlockWriter, FillsAnOffsetFieldWrittenEarlierWhenTheBlockIsFinished) {
+  BlockWriter w;
+  w.Bytes(Bytes{9, 0, 0, 0, 9});
+  const auto target = w.NewLabel();
+  w.Offset24At(1, target);
+  w.Bytes(Bytes(0x10203 - w.Offset(), OpNop));
+  w.Bind(target);
+  const Bytes block = w.Finish();
+  EXPECT_EQ(Bytes(block.begin(), block.begin() + 5), (Bytes{9, 0x01, 0x02, 0x03, 9}));
 }
 
 TEST(BlockWriter, SkipDataCountsItsOwnLengthBytesAndNamesItsData) {

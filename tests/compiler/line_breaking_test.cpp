@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "format/block_legend.h"
+#include "format/opcodes.h"
 #include "format/utf8.h"
 #include "testing/memory_host.h"
 #include "tests/compiler/compiler_fixture.h"
@@ -72,10 +73,10 @@ class PlayedPage {
  private:
   void ReadLegend(const std::vector<uint8_t>& block) {
     // The legend is the payload of the block's first instruction.
-    const size_t length = (size_t{block[1]} << 16) | (size_t{block[2]} << 8) | block[3];
+    const size_t length = ReadOffset(&block[1]);
     const auto entries = ReadBlockLegend(std::span(block).subspan(4, length - 3));
     for (const LegendEntry& entry : *entries) {
-      if (entry.Tag == 'G') names_[entry.Offset] = {entry.Text, entry.Size};
+      if (entry.Tag == LegendGlyph) names_[entry.Offset] = {entry.Text, entry.Size};
     }
   }
 

@@ -34,10 +34,9 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   EXPECT_FALSE(WaitForExit(player, 500)) << "the page took a press under a modal box";
 
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  for (int i = 0; i < 50 && !WaitForBox(0).empty(); ++i) Sleep(50);
-  EXPECT_TRUE(WaitForBox(0).empty()) << "the box closes with Return";
+  EXPECT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience)) << "the box closes with Return";
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
 }
@@ -55,7 +54,7 @@ TEST_F(BoxTest, MissingBlock0ShowsOneErrorBoxAndTheWindowStillCloses) {
   EXPECT_TRUE(WaitForBox(0).empty()) << "one box only";
   PointerTo(Left + 630, Top + 7);
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
 }
@@ -66,8 +65,7 @@ TEST_F(BoxTest, FailedTurnShowsTheErrorAndTheWindowKeepsDragging) {
   ASSERT_FALSE(box.empty()) << PlayerErrors();
   EXPECT_NE(PlayerErrors().find("Block9.dat"), std::string::npos) << PlayerErrors();
   session.Run("xdotool windowactivate --sync " + box + " key Return");
-  for (int i = 0; i < 60 && !WaitForBox(0).empty(); ++i) Sleep(50);
-  ASSERT_TRUE(WaitForBox(0).empty()) << "the box closes with Return";
+  ASSERT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience)) << "the box closes with Return";
 
   PointerTo(Left + 100, Top + 6);
   session.Run("xdotool mousedown 1");

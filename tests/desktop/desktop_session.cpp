@@ -39,6 +39,14 @@ void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (condition()) return true;
+    Sleep(100);
+  }
+  return condition();
+}
+
 std::optional<int> WaitForExit(pid_t pid, int ms) {
   for (int waited = 0; waited <= ms; waited += 20) {
     int status = 0;

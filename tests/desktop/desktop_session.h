@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,5 +64,8 @@ class DesktopSession {
 // Waits for `pid` to end within `ms`; its exit status, or nullopt if it runs on.
 std::optional<int> WaitForExit(pid_t pid, int ms);
 void Sleep(int ms);
+// Asks `condition` every 100 ms until it holds or `ms` have passed; whether
+// it held at last.
+bool WaitFor(const std::function<bool()>& condition, int ms);
 
 }  // namespace washi::desktop

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/artwork.h"
+#include "shell/form.h"
+#include "shell/window_geometry.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::desktop {
@@ -61,6 +64,17 @@ void WriteFailingTurn(const std::string& gameDir) {
   w.ChangeBlock(9);
   w.Op(OpStop);
   WriteBlock0(gameDir, w.Finish());
+}
+
+bool ShowsShadowOf(const Screenshot& shot, int32_t x, int32_t y, const uint8_t (&desktop)[3]) {
+  static const IndexedBitmap shading = MakeShading();
+  const int32_t screenX = StartPosition.X + x;
+  const int32_t screenY = StartPosition.Y + y;
+  if (screenX < 0 || screenY < 0 || screenX >= shot.Width || screenY >= shot.Height) return false;
+  const uint8_t m = shading.Row(y)[x];
+  const uint8_t* pixel = shot.At(screenX, screenY);
+  return pixel[0] == Darken(desktop[0], m) && pixel[1] == Darken(desktop[1], m) &&
+         pixel[2] == Darken(desktop[2], m);
 }
 
 void PlayerTest::SetUp() {

@@ -26,6 +26,21 @@ bool WaitForFullShape(const DesktopSession& session, const std::string& window, 
   return false;
 }
 
+// A point of the right strip above the logo, where the shadow falls on the
+// bare desktop.
+constexpr int32_t StripX = 648;
+constexpr int32_t StripY = 20;
+
+// Waits until a capture has been taken and shows: the right strip holds the
+// desktop's colour darkened. The full shape alone does not tell. The window
+// opens with it and gives it up for the first refresh as soon as a tick
+// finds the window active; a player slow to reach that tick looks settled to
+// a test that checks only the shape, and the test's click then falls through
+// the strip, cut out by the refresh, onto the window beneath.
+bool WaitForShadowTaken(const DesktopSession& session, const uint8_t (&desktop)[3], int ms) {
+  return WaitFor([&] { return ShowsShadowOf(session.Shoot(), StripX, StripY, desktop); }, ms);
+}
+
 TEST_F(PointerTest, ClickOnTheShadowActivatesTheWindowBeneath) {
   // A window of another program under the right shadow strip, taken in
   // hand by the window manager (xlogo does not name its process on its
@@ -45,16 +60,25 @@ TEST_F(PointerTest, ClickOnTheShadowActivatesTheWindowBeneath) {
     if (logoWindow.empty()) kill(logo, SIGTERM);
   }
   ASSERT_FALSE(logoWindow.empty()) << "xlogo never came up under the window manager";
-  StartPlayer(WriteStillPage);
-  ASSERT_TRUE(WaitForFullShape(session, window, 5000));
+  StartPlayer(WriteStillPage, "#3366cc");
+  const uint8_t desktop[3] = {0x33, 0x66, 0xCC};
+  ASSERT_TRUE(WaitForShadowTaken(session, desktop, Patience)) << "the shadow was never taken";
   ASSERT_TRUE(WaitForActive(window));
 
-  PointerTo(Left + 648, Top + 200);  // the right strip, over the logo
+  PointerTo(Left + StripX, Top + 200);  // the right strip, over the logo
   session.Run("xdotool click 1");
   EXPECT_TRUE(WaitForActive(logoWindow)) << "the logo under the shadow was not woken";
   // The press went through the player (which names the window it woke),
-  // not past a hole in its shape.
-  EXPECT_EQ(session.NameOf(window), logoWindow);
+  // not past a hole in its shape. The name is a request of its own, which
+  // may reach the server after the activation.
+  std::string name;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        name = session.NameOf(window);
+        return name == logoWindow;
+      },
+      Patience))
+      << "the player's name is \"" << name << "\", not the woken window's " << logoWindow;
 }
 
 TEST_F(PointerTest, TitleStripDragMovesTheWindowByThePointersMovement) {
@@ -71,14 +95,14 @@ TEST_F(PointerTest, TitleStripDragMovesTheWindowByThePointersMovement) {
   EXPECT_EQ(geometry.X, Left + 60);
   EXPECT_EQ(geometry.Y, Top + 35);
   // The release near the top brings the shadow back at the new place.
-  EXPECT_TRUE(WaitForFullShape(session, window, 5000));
+  EXPECT_TRUE(WaitForFullShape(session, window, Patience));
 }
 
 TEST_F(PointerTest, CloseSpotEndsTheProgramWithStatus0) {
   StartPlayer(WriteStillPage);
   PointerTo(Left + 630, Top + 7);
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "still running after the close spot";
   EXPECT_EQ(*status, 0) << PlayerErrors();
 }
@@ -94,19 +118,25 @@ TEST_F(PointerTest, EscapeFreezesThePageWhileTheWindowKeepsWorking) {
   };
   // The page changes by itself.
   const std::vector<uint8_t> before = page();
-  bool changed = false;
-  for (int i = 0; i < 10 && !changed; ++i) {
-    Sleep(150);
-    changed = page() != before;
-  }
-  ASSERT_TRUE(changed) << "the fixture's pages should take turns";
+  ASSERT_TRUE(WaitFor([&] { return page() != before; }, Patience)) << "the fixture's pages should take turns";
 
-  // Escape held long enough to be seen by a 60 ms poll, with another window
-  // in front.
+  // Escape is held until the page has stood still for longer than a page
+  // lasts: the player polls the key every 60 ms, and a busy machine may let
+  // a poll come late.
   session.Run("xdotool keydown Escape");
-  Sleep(200);
+  const bool stoodStill = WaitFor(
+      [&] {
+        const std::vector<uint8_t> first = page();
+        for (int i = 0; i < 4; ++i) {
+          Sleep(150);
+          if (page() != first) return false;
+        }
+        return true;
+      },
+      Patience);
   session.Run("xdotool keyup Escape");
-  Sleep(200);
+  ASSERT_TRUE(stoodStill) << "the page kept changing while Escape was held";
+  // Released, the key leaves the page frozen.
   const std::vector<uint8_t> frozen = page();
   for (int i = 0; i < 6; ++i) {
     Sleep(150);
@@ -116,7 +146,7 @@ TEST_F(PointerTest, EscapeFreezesThePageWhileTheWindowKeepsWorking) {
   EXPECT_FALSE(WaitForExit(player, 100));
   PointerTo(Left + 630, Top + 7);
   session.Run("xdotool click 1");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
 }

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "shell/artwork.h"
-#include "shell/dog_ear.h"
-#include "shell/form.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {
@@ -16,14 +13,6 @@ namespace {
 
 constexpr int32_t Left = 223;
 constexpr int32_t Top = 65;
-
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (condition()) return true;
-    Sleep(100);
-  }
-  return condition();
-}
 
 using WindowTest = PlayerTest;
 
@@ -36,41 +25,49 @@ TEST_F(WindowTest, OpensAt223By65With656By384AndTheTitleStripAboveThePage) {
   EXPECT_EQ(geometry->Width, 656);
   EXPECT_EQ(geometry->Height, 384);
 
+  // The title strip is painted and the text fades in in the player's own
+  // time.
   const IndexedBitmap image3 = MakeShading();
-  Sleep(1200);  // text faded in, first shadow taken
-  const Screenshot shot = session.Shoot();
+  int titleMismatches = 0;
+  int paper = 0;
+  int ink = 0;
+  Screenshot shot;
+  WaitFor(
+      [&] {
+        shot = session.Shoot();
+        if (shot.Width == 0) return false;
+        // Rows 0-15 are the title art, grey for grey.
+        titleMismatches = 0;
+        for (int32_t y = 0; y < 16; ++y)
+          for (int32_t x = 1; x < 639; ++x) {
+            const uint8_t* pixel = shot.At(Left + x, Top + y);
+            const uint8_t grey = image3.Row(y)[x];
+            titleMismatches += pixel[0] != grey || pixel[1] != grey || pixel[2] != grey;
+          }
+        // Row 16 on is the page: light paper, and the fixture's dark glyphs
+        // on the first text line.
+        paper = 0;
+        ink = 0;
+        for (int32_t x = 0; x < 590; ++x) {
+          paper += shot.At(Left + x, Top + 16)[0] > 150;
+          for (int32_t y = 16 + 106; y < 16 + 106 + 16; ++y) ink += shot.At(Left + x, Top + y)[0] < 100;
+        }
+        return titleMismatches == 0 && paper > 580 && ink > 8 * 16 * 8;
+      },
+      Patience);
   ASSERT_GT(shot.Width, 0);
   // Kept in the build folder, to look at.
   session.Run("import -window root " + std::filesystem::current_path().string() + "/paper-window.png");
-  // Rows 0-15 are the title art, grey for grey.
-  int titleMismatches = 0;
-  for (int32_t y = 0; y < 16; ++y)
-    for (int32_t x = 1; x < 639; ++x) {
-      const uint8_t* pixel = shot.At(Left + x, Top + y);
-      const uint8_t grey = image3.Row(y)[x];
-      titleMismatches += pixel[0] != grey || pixel[1] != grey || pixel[2] != grey;
-    }
   EXPECT_EQ(titleMismatches, 0);
-  // Row 16 on is the page: light paper, and the fixture's dark glyphs on
-  // the first text line.
-  int paper = 0;
-  int ink = 0;
-  for (int32_t x = 0; x < 590; ++x) {
-    paper += shot.At(Left + x, Top + 16)[0] > 150;
-    for (int32_t y = 16 + 106; y < 16 + 106 + 16; ++y) ink += shot.At(Left + x, Top + y)[0] < 100;
-  }
   EXPECT_GT(paper, 580) << "row 16 is paper, not the title strip's lower frame";
   EXPECT_GT(ink, 8 * 16 * 8) << "the page's text shows at its place";
 }
 
 TEST_F(WindowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
   StartPlayer(WriteStillPage, "#30c060");
-  const IndexedBitmap image3 = MakeShading();
   const uint8_t root[3] = {0x30, 0xC0, 0x60};
   auto darkened = [&](const Screenshot& shot, int32_t x, int32_t y) {
-    const uint8_t m = image3.Row(y)[x];
-    const uint8_t* pixel = shot.At(Left + x, Top + y);
-    return pixel[0] == Darken(root[0], m) && pixel[1] == Darken(root[1], m) && pixel[2] == Darken(root[2], m);
+    return ShowsShadowOf(shot, x, y, root);
   };
   const std::pair<int32_t, int32_t> kShadow[] = {{640, 200}, {647, 100}, {655, 367},
                                                  {300, 368}, {20, 375},  {650, 380}};
@@ -85,7 +82,7 @@ TEST_F(WindowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
           if (!darkened(shot, x, y)) return false;
         return true;
       },
-      5000);
+      Patience);
   EXPECT_TRUE(settled) << "after a refresh the strips and the dog-ear show the darkened desktop";
   // Around the dog-ear the page is paper, not desktop.
   EXPECT_FALSE(darkened(shot, 596, 32));
@@ -95,7 +92,7 @@ TEST_F(WindowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
 TEST_F(WindowTest, WindowManagersCloseEndsTheProgram) {
   StartPlayer(WriteStillPage);
   session.Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
-  const std::optional<int> status = WaitForExit(player, 5000);
+  const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "still running after the close request";
   EXPECT_EQ(*status, 0) << PlayerErrors();
 }

@@ -467,7 +467,20 @@ TEST(FrameStepTimedAdvance, ATimedPageThatTurnsNormalRunsOnlyOnceAFrame) {
 }
 
 // Real layout: a choice glyph of 24 x 24 alone on the first line lands at
-// x 144, y 106, so its hit point is (156, 118).
+// x 144, y 106, so its hit point is (156, 118). Writes that page (the glyph
+// record stepped over ahead of it) and returns the glyph's label.
+BlockWriter::Label WriteLaidOutChoice(BlockWriter& writer, BlockWriter::Label target) {
+  const auto start = writer.NewLabel();
+  writer.Jump(start);
+  const auto glyph = writer.Glyph(SolidGlyph(24, 24, 24));
+  writer.Bind(start);
+  writer.Choice(target);
+  writer.GlyphRef(glyph);
+  writer.Op(OpAlignLeft);
+  writer.Op(OpStop);
+  return glyph;
+}
+
 TEST(FrameStepClick, ChoiceOnALaidOutPageAtDistance23And24) {
   struct Case {
     int16_t x, y;
@@ -479,14 +492,7 @@ TEST(FrameStepClick, ChoiceOnALaidOutPageAtDistance23And24) {
   for (const Case& test : cases) {
     BlockWriter writer;
     const auto target = writer.NewLabel();
-    const auto start = writer.NewLabel();
-    writer.Jump(start);
-    const auto glyph = writer.Glyph(SolidGlyph(24, 24, 24));
-    writer.Bind(start);
-    writer.Choice(target);
-    writer.GlyphRef(glyph);
-    writer.Op(OpAlignLeft);
-    writer.Op(OpStop);
+    WriteLaidOutChoice(writer, target);
     const Position targetOffset = writer.Offset();
     writer.Bind(target);
     writer.Op(OpStop);
@@ -512,15 +518,8 @@ TEST(FrameStepClick, ChoiceOnALaidOutPageAtDistance23And24) {
 // list entry it reuses had one on the page before.
 TEST(FrameStepHover, AGlyphLeftPendingByItsRunIsNeverUnderThePointer) {
   BlockWriter writer;
-  const auto start = writer.NewLabel();
   const auto target = writer.NewLabel();
-  writer.Jump(start);
-  const auto glyph = writer.Glyph(SolidGlyph(24, 24, 24));
-  writer.Bind(start);
-  writer.Choice(target);
-  writer.GlyphRef(glyph);
-  writer.Op(OpAlignLeft);
-  writer.Op(OpStop);
+  const auto glyph = WriteLaidOutChoice(writer, target);
   writer.Op(OpModeNormal);  // the next page: its one glyph is never laid out
   writer.Choice(target);
   writer.GlyphRef(glyph);

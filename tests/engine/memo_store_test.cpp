@@ -7,6 +7,7 @@
 
 #include "engine/engine_error.h"
 #include "engine_fixture.h"
+#include "format/byte_order.h"
 
 namespace washi {
 namespace {
@@ -227,16 +228,19 @@ TEST(SaveMemos, ASavedStoreComesBackByteForByte) {
   EXPECT_TRUE(restarted.host.diagnostics.empty());
 }
 
-TEST(LoadMemos, WithoutASaveFileTheStoreIsEmpty) {
-  EngineFixture fixture;
-  fixture.Start(std::vector<uint8_t>{OpStop});
-  const Engine& e = *fixture.engine;
+void ExpectEmptyStore(const Engine& e) {
   EXPECT_EQ(e.SavedBlockNumber, 0);
   EXPECT_EQ(e.MemoCountA, 0u);
   EXPECT_EQ(e.MemoCountB, 0u);
   EXPECT_EQ(e.MemoIndex, 0u);
   EXPECT_TRUE(std::all_of(std::begin(e.Memory.MemoStore), std::end(e.Memory.MemoStore),
                           [](uint8_t byte) { return byte == 0; }));
+}
+
+TEST(LoadMemos, WithoutASaveFileTheStoreIsEmpty) {
+  EngineFixture fixture;
+  fixture.Start(std::vector<uint8_t>{OpStop});
+  ExpectEmptyStore(*fixture.engine);
   EXPECT_TRUE(fixture.host.diagnostics.empty());
 }
 
@@ -257,23 +261,14 @@ TEST_P(DamagedHeader, CountsAsNoSaveFile) {
   EngineFixture fixture;
   std::array<uint8_t, MemoStoreSize> save;
   save.fill(0x33);
-  auto put = [&save](size_t at, uint32_t value) {
-    for (size_t i = 0; i < 4; ++i) save[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  };
-  put(0, 9);
-  put(4, test.countA);
-  put(8, test.countB);
-  put(12, test.index);
+  WriteLe32(&save[0], 9);
+  WriteLe32(&save[4], test.countA);
+  WriteLe32(&save[8], test.countB);
+  WriteLe32(&save[12], test.index);
   fixture.host.saveData = save;
   fixture.Start(std::vector<uint8_t>{OpStop});
-  const Engine& e = *fixture.engine;
 
-  EXPECT_EQ(e.SavedBlockNumber, 0);
-  EXPECT_EQ(e.MemoCountA, 0u);
-  EXPECT_EQ(e.MemoCountB, 0u);
-  EXPECT_EQ(e.MemoIndex, 0u);
-  EXPECT_TRUE(std::all_of(std::begin(e.Memory.MemoStore), std::end(e.Memory.MemoStore),
-                          [](uint8_t byte) { return byte == 0; }));
+  ExpectEmptyStore(*fixture.engine);
   ASSERT_EQ(fixture.host.diagnostics.size(), 1u);
   EXPECT_EQ(fixture.host.diagnostics[0],
             std::string("save file /tmp/ユーザー情報.ico: its memo header is damaged (") + test.fault +

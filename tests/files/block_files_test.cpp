@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "files/file_host.h"
 #include "files_fixture.h"
 #include "renderer/scene_memory.h"
 
@@ -136,14 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RefusedBlock,
 
 TEST_F(BlockFilesTest, TheFileHostReadsBlocksUnderItsGameFolder) {
   PutBlock(gameDir, 20, {5, 6});
-  class Host : public FileHost {
-   public:
-    using FileHost::FileHost;
-    void PlayTrack(uint8_t) override {}
-    void LoopTrack(uint8_t) override {}
-    void ShowMessage(const std::string&) override {}
-    void ReportDiagnostic(const std::string&) override {}
-  } host(gameDir.substr(0, gameDir.size() - 1), dir);
+  testing::RecordingFileHost host(gameDir.substr(0, gameDir.size() - 1), dir);
   uint8_t buffer[4] = {};
   EXPECT_EQ(host.ReadBlock(20, buffer), 2u);
   EXPECT_EQ(buffer[1], 6);

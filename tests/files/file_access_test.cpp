@@ -89,18 +89,8 @@ TEST(TempDirectory, ComesFromTmpdirOrIsTmp) {
   }
 }
 
-class RecordingFileHost : public FileHost {
- public:
-  using FileHost::FileHost;
-  std::vector<std::string> diagnostics;
-  void PlayTrack(uint8_t) override {}
-  void LoopTrack(uint8_t) override {}
-  void ShowMessage(const std::string&) override {}
-  void ReportDiagnostic(const std::string& text) override { diagnostics.push_back(text); }
-};
-
 TEST_F(FileAccessTest, FileHostAddsSeparatorsAndReportsAnUnusableSaveFile) {
-  RecordingFileHost host("/games/demo", dir.substr(0, dir.size() - 1));
+  testing::RecordingFileHost host("/games/demo", dir.substr(0, dir.size() - 1));
   EXPECT_EQ(host.ExeDir(), "/games/demo/");
   EXPECT_EQ(host.TempDir(), dir);
 
@@ -123,7 +113,7 @@ TEST_F(FileAccessTest, FileHostAddsSeparatorsAndReportsAnUnusableSaveFile) {
 // The engine shows what its host throws in the error box: the file-open text
 // for reads, the write text for saves, each with the reason.
 TEST_F(FileAccessTest, FileHostSpeaksTheEnginesTextsWhenAFileFails) {
-  RecordingFileHost host(dir + "game", dir + "gone");
+  testing::RecordingFileHost host(dir + "game", dir + "gone");
   const std::string block = dir + "game/Block/DIV0/Block3.dat";
   const std::string save = dir + "gone/ユーザー情報.ico";
   struct Case {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "png/png_file.h"
@@ -65,10 +67,81 @@ void RenderFixture::PutText(const std::string& path, const std::string& text) co
 CommandResult RenderFixture::Render(const std::string& events, const std::vector<std::string>& extra) {
   const std::string eventsFile = root + "events.txt";
   PutText(eventsFile, events);
-  std::vector<std::string> args = {"render", gameDir,   "--out",   outDir,     "--save-dir",
-                                   saveDir,  "--paper", paperFile, "--events", eventsFile};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return RunWashi(args);
+  const auto arguments = [&](const std::string& out, const std::string& save) {
+    std::vector<std::string> args = {"render", gameDir,   "--out",   out,        "--save-dir",
+                                     save,     "--paper", paperFile, "--events", eventsFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+
+  // Every scene is also run with the turns of a settled page left out, as
+  // the player sleeps through them, from the same saved state into folders
+  // of its own: it must come out byte for byte the same.
+  const std::string twinOut = root + "resting-out/";
+  const std::string twinSave = root + "resting-save/";
+  std::filesystem::remove_all(twinOut);
+  std::filesystem::remove_all(twinSave);
+  if (Exists(outDir)) std::filesystem::copy(outDir, twinOut, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(saveDir, twinSave, std::filesystem::copy_options::recursive);
+
+  const CommandResult result = RunWashi(arguments(outDir, saveDir));
+  if (std::find(extra.begin(), extra.end(), "--skip-resting-turns") != extra.end()) return result;
+  std::vector<std::string> twinArgs = arguments(twinOut, twinSave);
+  twinArgs.push_back("--skip-resting-turns");
+  CommandResult twin = RunWashi(twinArgs);
+  ExpectSameRun(result, twin, twinOut, twinSave);
+  return result;
+}
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Every file under `dir`, by its path below it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), dir).string()] = ReadText(entry.path().string());
+  }
+  return files;
+}
+
+void ExpectSameFiles(const std::string& dir, const std::string& twinDir) {
+  const std::map<std::string, std::string> files = FilesUnder(dir);
+  const std::map<std::string, std::string> twinFiles = FilesUnder(twinDir);
+  for (const auto& [name, bytes] : files) {
+    const auto twin = twinFiles.find(name);
+    if (twin == twinFiles.end()) {
+      ADD_FAILURE() << name << " is missing from the run that left resting turns out";
+    } else if (twin->second != bytes) {
+      ADD_FAILURE() << name << " differs when resting turns are left out";
+    }
+  }
+  for (const auto& [name, bytes] : twinFiles) {
+    if (files.count(name) == 0) ADD_FAILURE() << name << " was written only when resting turns were left out";
+  }
+}
+
+}  // namespace
+
+void RenderFixture::ExpectSameRun(const CommandResult& result, CommandResult twin, const std::string& twinOut,
+                                  const std::string& twinSave) const {
+  // The twin counts the turns it stepped on its last line.
+  const size_t counted = twin.out.rfind("stepped ");
+  if (counted != std::string::npos && twin.out.find('\n', counted) == twin.out.size() - 1)
+    twin.out.erase(counted);
+  twin.err = Replaced(Replaced(twin.err, twinOut, outDir), twinSave, saveDir);
+  EXPECT_EQ(twin.status, result.status) << "with resting turns left out";
+  EXPECT_EQ(twin.out, result.out) << "with resting turns left out";
+  EXPECT_EQ(twin.err, result.err) << "with resting turns left out";
+  ExpectSameFiles(outDir, twinOut);
+  ExpectSameFiles(saveDir, twinSave);
 }
 
 CommandResult RenderFixture::RunWashi(const std::vector<std::string>& args,

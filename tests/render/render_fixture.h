@@ -35,12 +35,18 @@ class RenderFixture : public ::testing::Test {
   void PutText(const std::string& path, const std::string& text) const;
 
   // `washi render GAME_DIR --out OUT --save-dir SAVE --paper PAPER --events FILE`
-  // with `events` as the file's text, then `extra` arguments.
+  // with `events` as the file's text, then `extra` arguments. The same run
+  // with --skip-resting-turns, from a copy of the save folder into folders of
+  // its own, must give the same status, messages, frames, dumps and save
+  // file; a difference fails the test.
   CommandResult Render(const std::string& events, const std::vector<std::string>& extra = {});
   // `washi` with exactly these arguments, run in `workDir`, with `environment`
   // ("NAME=value") added to this process's own.
   CommandResult RunWashi(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {}) const;
+
+  void ExpectSameRun(const CommandResult& result, CommandResult twin, const std::string& twinOut,
+                     const std::string& twinSave) const;
 
   JsonValue Dump(const std::string& name) const;
   std::vector<uint8_t> Bytes(const std::string& path) const;

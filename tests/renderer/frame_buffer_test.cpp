@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "tests/renderer/renderer_fixture.h"
 
@@ -27,7 +29,7 @@ TEST(AttachFrameBuffer, OnlyAPositiveDirectionRunsTopDown) {
   }
 }
 
-TEST(AttachFrameBuffer, LightensEveryPaperValueOnceTowardsWhite) {
+TEST(LoadPaperTexture, LightensEveryPaperValueOnceTowardsWhite) {
   struct Case {
     uint8_t stored;
     uint8_t drawn;
@@ -35,22 +37,39 @@ TEST(AttachFrameBuffer, LightensEveryPaperValueOnceTowardsWhite) {
   const Case cases[] = {{90, 173}, {99, 177}, {173, 214}, {177, 216}, {255, 255}, {0, 128}, {1, 128}};
   auto memory = std::make_unique<SceneMemory>();
   auto renderer = std::make_unique<Renderer>(memory.get());
-  for (size_t i = 0; i < std::size(cases); ++i) renderer->PaperLayer[i * 1000] = cases[i].stored;
-  uint8_t pixel[3];
-  AttachFrameBuffer(*renderer, pixel, 1);
+  std::vector<uint8_t> texture(PageWidth * PageHeight, 90);
+  for (size_t i = 0; i < std::size(cases); ++i) texture[i * 1000] = cases[i].stored;
+  LoadPaperTexture(*renderer, texture.data());
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(renderer->PaperLayer[i * 1000], cases[i].drawn) << "stored " << int(cases[i].stored);
   }
-  // A second call would move every value half-way towards white again.
-  AttachFrameBuffer(*renderer, pixel, 1);
-  EXPECT_EQ(renderer->PaperLayer[0], 214);
+  EXPECT_EQ(renderer->PaperLayer[PageWidth * PageHeight - 1], 173);
 }
 
-TEST(AttachFrameBuffer, LeavesThePaperLightOutsideTheFoldAndNoDarkerThan173Inside) {
+TEST(AttachFrameBuffer, LeavesThePaperAsItIsHoweverOftenItIsCalled) {
   auto memory = std::make_unique<SceneMemory>();
   auto renderer = std::make_unique<Renderer>(memory.get());
+  const std::vector<uint8_t> before(std::begin(renderer->PaperLayer), std::end(renderer->PaperLayer));
   uint8_t pixel[3];
   AttachFrameBuffer(*renderer, pixel, 1);
+  AttachFrameBuffer(*renderer, pixel, -1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(renderer->PaperLayer)));
+}
+
+TEST(Renderer, StartsWithTheBuiltInPaperLightenedOnce) {
+  auto memory = std::make_unique<SceneMemory>();
+  auto renderer = std::make_unique<Renderer>(memory.get());
+  std::vector<uint8_t> texture(PageWidth * PageHeight);
+  GeneratePaperTexture(texture.data());
+  auto loaded = std::make_unique<Renderer>(memory.get());
+  LoadPaperTexture(*loaded, texture.data());
+  EXPECT_TRUE(std::equal(std::begin(renderer->PaperLayer), std::end(renderer->PaperLayer),
+                         std::begin(loaded->PaperLayer)));
+}
+
+TEST(Renderer, StartsWithPaperLightOutsideTheFoldAndNoDarkerThan173Inside) {
+  auto memory = std::make_unique<SceneMemory>();
+  auto renderer = std::make_unique<Renderer>(memory.get());
   for (int y = 0; y < PageHeight; ++y) {
     for (int x = 0; x < PageWidth; ++x) {
       const bool inFoldSquare = x >= 592 && x <= 623 && y >= 16 && y <= 47;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace washi::testing {
 namespace {
 
 constexpr Position GlyphAt = 4096;
+
+const std::vector<int> CaretLeft = {32, 64, 0};
+const std::vector<int> CaretRight = {96, 64, 128};
 
 // --- Fades -------------------------------------------------------------------
 
@@ -40,7 +44,7 @@ std::vector<int> Join(std::vector<int> first, const std::vector<int>& second) {
   return first;
 }
 
-TEST(DrawGlyphRuns, StepsAndPinsTheFadeOfEachRun) {
+TEST(AdvanceGlyphFades, StepsAndPinsTheFadeOfEachRun) {
   const FadeCase cases[] = {
       // Delayed text: four frames unseen, strength 0 on the fifth, full on the 21st.
       {"group 0 from -5", 0, -5, Repeat(0, 22), Join(Range(-4, 16), {16})},
@@ -68,7 +72,7 @@ TEST(DrawGlyphRuns, StepsAndPinsTheFadeOfEachRun) {
     for (size_t frame = 0; frame < c.fades.size(); ++frame) {
       f.Fill(255);
       SetHoverGroup(*f.renderer, c.hover[frame]);
-      DrawGlyphRuns(*f.renderer);
+      f.AdvanceAndDrawGlyphRuns();
       const int fade = c.fades[frame];
       EXPECT_EQ(f.renderer->GlyphRunList[0].Fade, fade) << "frame " << frame + 1;
       const int expected = fade < 0 ? 255 : 255 - fade;
@@ -78,18 +82,50 @@ TEST(DrawGlyphRuns, StepsAndPinsTheFadeOfEachRun) {
   }
 }
 
-TEST(DrawGlyphRuns, HoverRaisesOnlyTheGroupUnderThePointer) {
+TEST(AdvanceGlyphFades, HoverRaisesOnlyTheGroupUnderThePointer) {
   RendererFixture f;
   const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, 1, 1));
   AddGlyphRun(*f.renderer, 10, 10, 8, ink, 3);
   AddGlyphRun(*f.renderer, 20, 10, 8, ink, 4);
   AddGlyphRun(*f.renderer, 30, 10, 8, ink, 3);
   SetHoverGroup(*f.renderer, 3);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   EXPECT_EQ(f.renderer->GlyphRunList[0].Fade, 16);
   EXPECT_EQ(f.renderer->GlyphRunList[1].Fade, 8);
   EXPECT_EQ(f.renderer->GlyphRunList[2].Fade, 16);
   EXPECT_EQ(f.Colour(20, 10), (std::vector<int>{247, 247, 247}));
+}
+
+TEST(DrawGlyphRuns, DrawsTheSameFrameAgainWithoutAdvancingAnything) {
+  RendererFixture f;
+  const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, 1, 1));
+  AddGlyphRun(*f.renderer, 100, 100, 5, ink, 0);   // fading in
+  AddGlyphRun(*f.renderer, 120, 100, 12, ink, 3);  // a choice settling down
+  SetHoverGroup(*f.renderer, 0);
+  SetCaret(*f.renderer, 200, 100);
+  f.renderer->FrameCounter = 16;  // a frame the caret shows on
+  for (int draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE("draw " + std::to_string(draw + 1));
+    f.Fill(255);
+    DrawGlyphRuns(*f.renderer);
+    EXPECT_EQ(f.renderer->FrameCounter, 16);
+    EXPECT_EQ(f.renderer->GlyphRunList[0].Fade, 5);
+    EXPECT_EQ(f.renderer->GlyphRunList[1].Fade, 12);
+    EXPECT_EQ(f.Colour(100, 100), (std::vector<int>{250, 250, 250}));
+    EXPECT_EQ(f.Colour(120, 100), (std::vector<int>{243, 243, 243}));
+    EXPECT_EQ(f.Colour(200, 100), CaretLeft);
+  }
+}
+
+TEST(AdvanceGlyphFades, AdvancesBeforeAnyFrameBufferIsAttached) {
+  auto memory = std::make_unique<SceneMemory>();
+  auto renderer = std::make_unique<Renderer>(memory.get());
+  AddGlyphRun(*renderer, 10, 10, -2, BlockBase, 0);
+  AdvanceGlyphFades(*renderer);
+  AdvanceGlyphFades(*renderer);
+  EXPECT_EQ(renderer->FrameCounter, 2);
+  EXPECT_EQ(renderer->GlyphRunList[0].Fade, 0);
+  DrawGlyphRuns(*renderer);  // must not touch memory through a null Row0
 }
 
 // --- Ink ---------------------------------------------------------------------
@@ -113,7 +149,7 @@ TEST(DrawGlyphRuns, TakesInkTimesStrengthFromEveryChannel) {
     const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, 1, static_cast<uint8_t>(c.level)));
     // Group 16 keeps full strength; use it only where the case asks for 16.
     AddGlyphRun(*f.renderer, 50, 60, static_cast<int16_t>(c.fade - 1), ink, c.fade == 16 ? 16 : 0);
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     EXPECT_EQ(f.Colour(50, 60), (std::vector<int>{c.expected, c.expected, c.expected}));
     EXPECT_EQ(f.Colour(51, 60), (std::vector<int>{c.expected, c.expected, c.expected}));
   }
@@ -129,7 +165,7 @@ TEST(DrawGlyphRuns, ReadsInkRowByRowWithTheLowNibbleOnTheLeft) {
                0x00, 0x30};  // row 1: pixel 3 at level 3
   const Position ink = f.PlaceGlyph(GlyphAt, glyph);
   AddGlyphRun(*f.renderer, 200, 40, 15, ink, 16);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   const std::vector<std::pair<int, int>> expected = {{200, 42}, {203, 43}};
   EXPECT_EQ(InkedPixels(f), expected);
   EXPECT_EQ(f.Colour(200, 42), (std::vector<int>{239, 239, 239}));
@@ -153,7 +189,7 @@ TEST(DrawGlyphRuns, NeverInksRow320OrBelow) {
     RendererFixture f;
     const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, c.rows, 15, 0, c.verticalOffset));
     AddGlyphRun(*f.renderer, 300, c.y, 16, ink, 16);
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     const auto inked = InkedPixels(f);
     if (c.firstRow < 0) {
       EXPECT_TRUE(inked.empty());
@@ -173,7 +209,7 @@ TEST(AddGlyphRun, WrapsTheCountSoThe256thRunEmptiesTheList) {
   const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, 1, 15));
   for (int i = 0; i < 255; ++i) AddGlyphRun(*f.renderer, static_cast<uint16_t>(2 * i), 0, 16, ink, 16);
   EXPECT_EQ(f.renderer->RunCount, 255);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   EXPECT_EQ(InkedPixels(f).size(), 2u * 255u);
   f.Fill(255);
   AddGlyphRun(*f.renderer, 7, 9, -3, ink, 5);
@@ -183,7 +219,7 @@ TEST(AddGlyphRun, WrapsTheCountSoThe256thRunEmptiesTheList) {
   EXPECT_EQ(f.renderer->GlyphRunList[255].Fade, -3);
   EXPECT_EQ(f.renderer->GlyphRunList[255].Bitmap, ink);
   EXPECT_EQ(f.renderer->GlyphRunList[255].Group, 5);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   EXPECT_TRUE(InkedPixels(f).empty());
 }
 
@@ -193,19 +229,16 @@ TEST(ClearGlyphRuns, StartsAnEmptyList) {
   AddGlyphRun(*f.renderer, 10, 10, 16, ink, 0);
   ClearGlyphRuns(*f.renderer);
   AddGlyphRun(*f.renderer, 20, 20, 16, ink, 0);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   const std::vector<std::pair<int, int>> expected = {{20, 20}, {21, 20}};
   EXPECT_EQ(InkedPixels(f), expected);
 }
 
 // --- Caret -------------------------------------------------------------------
 
-const std::vector<int> CaretLeft = {32, 64, 0};
-const std::vector<int> CaretRight = {96, 64, 128};
-
 TEST(DrawGlyphRuns, BlinksTheCaretSixteenFramesOnSixteenOff) {
   struct Case {
-    uint16_t frame;  // FrameCounter after the call
+    uint16_t frame;  // FrameCounter after the frame advanced
     bool shown;
   };
   const Case cases[] = {{1, false}, {15, false}, {16, true},  {31, true},    {32, false}, {47, false},
@@ -215,7 +248,7 @@ TEST(DrawGlyphRuns, BlinksTheCaretSixteenFramesOnSixteenOff) {
     RendererFixture f;
     SetCaret(*f.renderer, 100, 50);
     f.renderer->FrameCounter = static_cast<uint16_t>(c.frame - 1);
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     EXPECT_EQ(f.renderer->FrameCounter, c.frame);
     EXPECT_EQ(InkedPixels(f).size(), c.shown ? 32u : 0u);
     if (c.shown) {
@@ -230,7 +263,7 @@ TEST(DrawGlyphRuns, BlinksTheCaretSixteenFramesOnSixteenOff) {
 TEST(DrawGlyphRuns, ShowsNoCaretAtColumnZeroWhateverItsRow) {
   RendererFixture f;
   SetCaret(*f.renderer, 0, 100);
-  for (int frame = 0; frame < 64; ++frame) DrawGlyphRuns(*f.renderer);
+  for (int frame = 0; frame < 64; ++frame) f.AdvanceAndDrawGlyphRuns();
   EXPECT_TRUE(InkedPixels(f).empty());
 }
 
@@ -239,13 +272,13 @@ TEST(DrawGlyphRuns, WritesTheCaretOverThePageAndInksGlyphsOverIt) {
   f.Fill(0);
   SetCaret(*f.renderer, 300, 200);
   f.renderer->FrameCounter = 15;
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   EXPECT_EQ(f.Colour(300, 200), CaretLeft);  // not blended with the black below
 
   f.Fill(255);
   const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(2, 2, 1, 1));
   AddGlyphRun(*f.renderer, 300, 200, 15, ink, 16);
-  DrawGlyphRuns(*f.renderer);
+  f.AdvanceAndDrawGlyphRuns();
   EXPECT_EQ(f.Colour(300, 200), (std::vector<int>{16, 48, 0}));
   EXPECT_EQ(f.Colour(301, 200), (std::vector<int>{80, 48, 112}));
 }
@@ -265,7 +298,7 @@ TEST_P(GlyphClipping, DropsColumnsRightOfThePage) {
     RendererFixture f(GetParam());
     const Position ink = f.PlaceGlyph(GlyphAt, SolidGlyph(8, 8, 4, 15));
     AddGlyphRun(*f.renderer, c.x, 100, 16, ink, 16);
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     const auto inked = InkedPixels(f);
     EXPECT_TRUE(f.GuardsIntact());
     if (c.firstColumn < 0) {
@@ -292,7 +325,7 @@ TEST_P(GlyphClipping, ClipsTheCaretAtThePageEdges) {
     RendererFixture f(GetParam());
     SetCaret(*f.renderer, c.x, c.y);
     f.renderer->FrameCounter = 15;
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     EXPECT_EQ(InkedPixels(f).size(), c.pixels);
     EXPECT_TRUE(f.GuardsIntact());
   }
@@ -335,9 +368,9 @@ TEST(DrawGlyphRuns, SkipsARunWhoseInkDoesNotLieWhollyInItsRegion) {
     // The neighbouring slot holds ink that a faulty read would draw.
     std::fill_n(f.memory->MemoStore + MemoSlotSize, MemoSlotSize, 0xFF);
     AddGlyphRun(*f.renderer, 10, 10, 16, c.bitmap, 16);
-    DrawGlyphRuns(*f.renderer);
+    f.AdvanceAndDrawGlyphRuns();
     EXPECT_EQ(!InkedPixels(f).empty(), c.drawn);
-    EXPECT_EQ(f.renderer->GlyphRunList[0].Fade, 16) << "the fade still steps";
+    EXPECT_EQ(f.renderer->GlyphRunList[0].Fade, 16) << "the fade still advances";
   }
 }
 

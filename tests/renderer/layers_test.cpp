@@ -42,7 +42,7 @@ struct LayerCase {
   LayerFrames expected;
 };
 
-TEST(DrawLayers, RaisesTheCurrentPictureAndFadesThePreviousOne) {
+TEST(AdvanceLayerFades, RaisesTheCurrentPictureAndFadesThePreviousOne) {
   const LayerCase cases[] = {
       {"layer 1 rises to the limit",
        1,
@@ -85,7 +85,7 @@ TEST(DrawLayers, RaisesTheCurrentPictureAndFadesThePreviousOne) {
     layer.PrevY = 60;
     for (size_t frame = 0; frame < c.expected.alpha.size(); ++frame) {
       f.Fill(255);
-      DrawLayers(*f.renderer, c.limit);
+      f.AdvanceAndDrawLayers(c.limit);
       const int alpha = c.expected.alpha[frame];
       const int prevAlpha = c.expected.prevAlpha[frame];
       EXPECT_EQ(layer.Alpha, alpha) << "frame " << frame + 1;
@@ -111,7 +111,7 @@ TEST(DrawLayers, DrawsEachLayersOwnSlotsAtTheirPlaces) {
     f.renderer->Slots[2 * i].Width = 2;
     f.renderer->Slots[2 * i].Runs[0] = 0x41;
   }
-  DrawLayers(*f.renderer, 255);
+  f.AdvanceAndDrawLayers(255);
   for (int i = 0; i < PictureLayerCount; ++i) {
     EXPECT_LT(f.Pixel(10 + 20 * i, 0)[0], 255) << "current picture of layer " << i;
     EXPECT_LT(f.Pixel(11 + 20 * i, 0)[0], 255) << "current picture of layer " << i << " is slot " << 2 * i;
@@ -131,9 +131,94 @@ TEST(DrawLayers, SkipsThePreviousPictureWhileTheCurrentOneHasNoStrength) {
   layer.PrevAlpha = 255;
   layer.PrevShown = -1;
   layer.PrevX = 30;
-  DrawLayers(*f.renderer, 64);
+  f.AdvanceAndDrawLayers(64);
   EXPECT_EQ(layer.Alpha, 0);
   EXPECT_TRUE(InkedPixels(f).empty());
+}
+
+TEST(DrawLayers, DrawsTheSameFrameAgainWithoutAdvancingAnything) {
+  RendererFixture f;
+  LoadDots(f);
+  ResetLayers(*f.renderer, 4);
+  PictureLayer& layer = f.renderer->Layers[1];
+  layer = PictureLayer{.Slot = 2,
+                       .PrevX = 200,
+                       .PrevY = 60,
+                       .PrevSlot = 3,
+                       .X = 100,
+                       .Y = 50,
+                       .Alpha = 32,
+                       .FadeStep = 16,
+                       .PrevAlpha = 128,
+                       .Shown = -1,
+                       .PrevShown = -1};
+  for (int draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE("draw " + std::to_string(draw + 1));
+    f.Fill(255);
+    DrawLayers(*f.renderer);
+    EXPECT_EQ(layer.Alpha, 32);
+    EXPECT_EQ(layer.PrevAlpha, 128);
+    EXPECT_EQ(f.Pixel(100, 50)[0], DrawnAt(32));
+    EXPECT_EQ(f.Pixel(200, 60)[0], DrawnAt(128));
+  }
+}
+
+struct ShowCase {
+  std::string name;
+  uint8_t layer;
+  bool shownBefore;
+};
+
+TEST(ShowPicture, MakesTheCurrentPictureThePreviousOneAndLoadsTheNewOneIntoTheOtherSlot) {
+  const ShowCase cases[] = {
+      {"layer 0, a picture already shown", 0, true},
+      {"layer 2, nothing shown yet", 2, false},
+      {"layer 3", 3, true},
+  };
+  for (const ShowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RendererFixture f;
+    ResetLayers(*f.renderer, 4);
+    PictureLayer& layer = f.renderer->Layers[c.layer];
+    layer.X = 11;
+    layer.Y = 12;
+    layer.Alpha = 200;
+    layer.Shown = c.shownBefore ? -1 : 0;
+    PictureSpec picture;
+    picture.Width = 3;
+    picture.Height = 2;
+    const Position record = f.Place(8192, PictureRecordBytes(picture));
+    ShowPicture(*f.renderer, c.layer, record, 300, 40, 24);
+    const uint8_t current = static_cast<uint8_t>(2 * c.layer + 1);
+    EXPECT_EQ(layer.Slot, current);
+    EXPECT_EQ(layer.PrevSlot, 2 * c.layer);
+    EXPECT_EQ(layer.Shown, -1);
+    EXPECT_EQ(layer.PrevShown, c.shownBefore ? -1 : 0);
+    EXPECT_EQ(layer.Alpha, 0);
+    EXPECT_EQ(layer.PrevAlpha, 200);
+    EXPECT_EQ(layer.FadeStep, 24);
+    EXPECT_EQ(layer.X, 300);
+    EXPECT_EQ(layer.Y, 40);
+    EXPECT_EQ(layer.PrevX, 11);
+    EXPECT_EQ(layer.PrevY, 12);
+    EXPECT_EQ(f.renderer->Slots[current].Width, 3);
+    EXPECT_EQ(f.renderer->Slots[current].Height, 2);
+  }
+}
+
+TEST(ShowPicture, IgnoresALayerPastTheLast) {
+  RendererFixture f;
+  ResetLayers(*f.renderer, 4);
+  PictureSpec picture;
+  picture.Width = 3;
+  picture.Height = 2;
+  const Position record = f.Place(8192, PictureRecordBytes(picture));
+  ShowPicture(*f.renderer, PictureLayerCount, record, 300, 40, 24);
+  for (int i = 0; i < PictureLayerCount; ++i) {
+    EXPECT_EQ(f.renderer->Layers[i].Shown, 0) << i;
+    EXPECT_EQ(f.renderer->Layers[i].Slot, 2 * i) << i;
+  }
+  for (const PictureSlot& slot : f.renderer->Slots) EXPECT_EQ(slot.Width, 0);
 }
 
 TEST(ResetLayers, ResetsTheFirstLayersAndKeepsTheirPlacesAndFades) {

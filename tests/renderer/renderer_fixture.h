@@ -55,6 +55,17 @@ struct RendererFixture {
 
   void Fill(uint8_t value) { std::fill_n(storage.data() + GuardBytes, RowBytes * PageHeight, value); }
 
+  // One frame as the frame step makes it: the fades advance, then the frame
+  // is drawn.
+  void AdvanceAndDrawGlyphRuns() {
+    AdvanceGlyphFades(*renderer);
+    DrawGlyphRuns(*renderer);
+  }
+  void AdvanceAndDrawLayers(uint8_t layerAlphaLimit) {
+    AdvanceLayerFades(*renderer, layerAlphaLimit);
+    DrawLayers(*renderer);
+  }
+
   bool GuardsIntact() const {
     const auto intact = [](auto first, auto last) {
       return std::all_of(first, last, [](uint8_t b) { return b == GuardValue; });

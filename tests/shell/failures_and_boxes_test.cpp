@@ -110,6 +110,36 @@ TEST(ModalBox, FormTakesNoInputWhileTimersAndPaintGoOn) {
   EXPECT_EQ(f.engine.steps[1].buttons, 0);
 }
 
+TEST(ModalBox, APressRightAfterTheAnswerReachesTheForm) {
+  FormFixture f;
+  f.Create();
+  f.platform.answerAfterMs = 300;
+  // Answered and pressed on the close spot within one pump: the press
+  // comes after the box has gone.
+  f.platform.At(f.platform.now + 300, [&f](WindowEvents& events) {
+    f.platform.pointer = f.Screen(630, 5);
+    events.MouseDown(MouseButton::Left, 630, 5);
+  });
+  f.app.ShowMessage("無効命令発見99");
+  EXPECT_EQ(f.platform.OpenBoxCount(), 0);
+  EXPECT_TRUE(f.fields.FQuit) << "the press on the close spot was dropped";
+  EXPECT_TRUE(f.app.Terminated());
+}
+
+// The box is answered and a press follows within the same pump of the queue:
+// the box is gone, so the press is the form's.
+TEST(ModalBox, APressRightAfterTheAnswerIsTheForms) {
+  FormFixture f;
+  f.Create();
+  f.platform.answerAfterMs = 300;
+  f.platform.pointer = f.Screen(300, 200);
+  f.platform.At(f.platform.now + 300,
+                [](WindowEvents& events) { events.MouseDown(MouseButton::Left, 300, 200); });
+  f.app.ShowMessage("無効命令発見99");
+  EXPECT_EQ(f.platform.OpenBoxCount(), 0);
+  EXPECT_EQ(f.fields.FButtonFlags, ButtonLeft);
+}
+
 TEST(ModalBox, ExceptionInAHandlerIsShownAndTheOthersGoOn) {
   FormFixture f;
   f.Create();

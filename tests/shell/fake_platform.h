@@ -75,6 +75,7 @@ class FakePlatform : public Platform {
   int showCursorCalls = 0;
   std::vector<std::string> boxTexts;
   int pumps = 0;
+  std::vector<uint32_t> escapePolls;  // when the Escape key was asked about
 
   int32_t OpenBoxCount() const { return static_cast<int32_t>(openBoxes_.size()); }
   std::vector<const DrawCall*> PageDraws() const {
@@ -111,7 +112,10 @@ class FakePlatform : public Platform {
     draws.push_back(std::move(call));
   }
   ScreenPoint PointerPosition() override { return pointer; }
-  bool EscapeDown() override { return escapeDown; }
+  bool EscapeDown() override {
+    escapePolls.push_back(now);
+    return escapeDown;
+  }
   bool WindowIsActive() override { return windowActive; }
   bool ThreadHasActiveWindow() override { return threadActive; }
   std::optional<WindowHandle> WindowBeneath(ScreenPoint point) override {

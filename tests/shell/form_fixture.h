@@ -27,6 +27,14 @@ class FakeEngine : public SceneEngine {
   uint8_t shade = 100;                       // the grey each step paints
   std::function<void()> onInit;              // runs first in InitEngine; may throw
   std::function<void(size_t count)> onStep;  // runs at the end of each StepFrame; may throw
+  // What RestAhead answers after every step (nothing rests by default), and
+  // the turns left out that the form accounted for.
+  RestSpan rest{};
+  struct Skip {
+    uint32_t turns;
+    uint32_t tick;
+  };
+  std::vector<Skip> skips;
 
   void InitEngine(uint8_t* first, int32_t dir) override {
     if (onInit) onInit();
@@ -40,6 +48,8 @@ class FakeEngine : public SceneEngine {
       std::memset(row0 + row * direction * PageColumns * 3, shade, PageColumns * 3);
     if (onStep) onStep(steps.size());
   }
+  RestSpan RestAhead(int16_t, int16_t) override { return rest; }
+  void SkipRestingTurns(uint32_t turns, uint32_t tick) override { skips.push_back({turns, tick}); }
 };
 
 // The tests' door to the form's private fields: they read them all, and set

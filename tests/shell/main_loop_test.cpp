@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/dog_ear.h"
 #include "tests/shell/form_fixture.h"
 
@@ -134,6 +136,29 @@ TEST(Pacing, AnUnchangedFrameIsNotShownAgainUntilARepaint) {
   f.form.FormPaint();
   f.RunTurns(1);
   EXPECT_EQ(f.platform.PageDraws().size(), 3u) << "after a repaint the page is shown again";
+}
+
+TEST(Pacing, OnlyTheRowsThatChangedAreShownAgain) {
+  FormFixture f(60);
+  f.Create();
+  f.engine.onStep = [&f](size_t count) {
+    // The second frame darkens rows 40 to 42; the third is plain again.
+    if (count == 2) {
+      for (int32_t row = 40; row <= 42; ++row)
+        std::memset(f.engine.row0 + row * f.engine.direction * PageColumns * 3, 7, PageColumns * 3);
+    }
+    if (count == 3) f.peer.SetQuit(true);
+  };
+  f.form.Timer2Timer();
+  ASSERT_EQ(f.platform.draws.size(), 3u);
+  EXPECT_EQ(f.platform.draws[0].y, 16);
+  EXPECT_EQ(f.platform.draws[0].height, 352);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(f.platform.draws[i].y, 16 + 40) << i;
+    EXPECT_EQ(f.platform.draws[i].height, 3) << i;
+  }
+  EXPECT_EQ(f.platform.draws[1].Pixel(5, 0)[0], 7);
+  EXPECT_EQ(f.platform.draws[2].Pixel(5, 2)[0], 100);
 }
 
 TEST(Pacing, TimersKeepTheirPaceWhileTheLoopWaits) {

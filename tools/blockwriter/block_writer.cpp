@@ -1,6 +1,7 @@
 #include "tools/blockwriter/block_writer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "format/byte_order.h"
 
@@ -53,9 +54,13 @@ std::vector<uint8_t> GlyphRecordBytes(const GlyphSpec& glyph) {
     throw BlockWriterError("glyph ink holds " + std::to_string(glyph.Ink.size()) + " bytes, its size needs " +
                            std::to_string(inkBytes));
   }
-  std::vector<uint8_t> bytes = {OpSkipGlyph,      glyph.BreakFlags, glyph.Advance,
-                                glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
-  bytes.insert(bytes.end(), glyph.Ink.begin(), glyph.Ink.end());
+  const uint8_t header[] = {OpSkipGlyph,       glyph.BreakFlags, glyph.Advance,
+                            glyph.BytesPerRow, glyph.Rows,       glyph.VerticalOffset};
+  // Sized once and filled in place. Growing a six-byte vector by the ink
+  // makes GCC 12 at -O3 see an out-of-bounds copy in its own vector code.
+  std::vector<uint8_t> bytes(std::size(header) + inkBytes);
+  const auto ink = std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(glyph.Ink.begin(), glyph.Ink.end(), ink);
   return bytes;
 }
 
@@ -168,42 +173,10 @@ void BlockWriter::ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step
   Byte(layer);
 }
 
-void BlockWriter::LayerLimit(uint8_t value) {
-  OpWithByte(OpLayerLimit, value);
-}
-
 void BlockWriter::Wait(uint16_t milliseconds) {
   static_assert(OperandsOf(OpWait) == OperandShape::Be16);
   Op(OpWait);
   Be16(milliseconds);
-}
-
-void BlockWriter::Choice(Label target) {
-  OpWithOffset(OpLabel, target);
-}
-
-void BlockWriter::Jump(Label target) {
-  OpWithOffset(OpJump, target);
-}
-
-void BlockWriter::SetGroup(uint8_t group) {
-  OpWithByte(OpSetGroup, group);
-}
-
-void BlockWriter::PlayTrack(uint8_t track) {
-  OpWithByte(OpPlayTrack, track);
-}
-
-void BlockWriter::LoopTrack(uint8_t track) {
-  OpWithByte(OpLoopTrack, track);
-}
-
-void BlockWriter::ClickTarget(Label target) {
-  OpWithOffset(OpClickTarget, target);
-}
-
-void BlockWriter::ChangeBlock(uint8_t block) {
-  OpWithByte(OpChangeBlock, block);
 }
 
 void BlockWriter::RubyBase(std::span<const Label> glyphs) {

@@ -87,15 +87,16 @@ class BlockWriter {
   Label Picture(const PictureSpec& picture);
 
   void ShowPicture(Label record, uint16_t x, uint16_t y, uint8_t step, uint8_t layer);
-  void LayerLimit(uint8_t value);
+  void LayerLimit(uint8_t value) { OpWithByte(OpLayerLimit, value); }
   void Wait(uint16_t milliseconds);
-  void Choice(Label target);  // OpLabel: a choice whose glyphs lead to target
-  void Jump(Label target);
-  void SetGroup(uint8_t group);
-  void PlayTrack(uint8_t track);
-  void LoopTrack(uint8_t track);
-  void ClickTarget(Label target);
-  void ChangeBlock(uint8_t block);
+  // OpLabel: a choice whose glyphs lead to target.
+  void Choice(Label target) { OpWithOffset(OpLabel, target); }
+  void Jump(Label target) { OpWithOffset(OpJump, target); }
+  void SetGroup(uint8_t group) { OpWithByte(OpSetGroup, group); }
+  void PlayTrack(uint8_t track) { OpWithByte(OpPlayTrack, track); }
+  void LoopTrack(uint8_t track) { OpWithByte(OpLoopTrack, track); }
+  void ClickTarget(Label target) { OpWithOffset(OpClickTarget, target); }
+  void ChangeBlock(uint8_t block) { OpWithByte(OpChangeBlock, block); }
   void RubyBase(std::span<const Label> glyphs);
   void RubyText(std::span<const Label> glyphs);
 

@@ -103,6 +103,10 @@ class Assembler {
 
   void RefGlyph(GlyphKey key) { writer_.GlyphRef(glyphLabels_.at(key)); }
 
+  BlockWriter::Label LabelOf(const Instruction& instruction) const {
+    return labels_[static_cast<size_t>(instruction.Label)];
+  }
+
   void WriteScript() {
     const std::vector<Instruction>& code = program_.Code;
     // At the end of the block the last page stays on screen: a final [stop]
@@ -159,24 +163,22 @@ class Assembler {
         writer_.Wait(static_cast<uint16_t>(instruction.Number));
         return;
       case InstructionKind::SetGroup:
-        writer_.SetGroup(static_cast<uint8_t>(instruction.Number));
-        return;
       case InstructionKind::PickGroup:
         writer_.SetGroup(static_cast<uint8_t>(instruction.Number));
         return;
       case InstructionKind::Choice:
         // The label step adds one to the group before it records the choice.
         writer_.SetGroup(static_cast<uint8_t>(instruction.Number - 1));
-        writer_.Choice(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Choice(LabelOf(instruction));
         return;
       case InstructionKind::Bind:
-        writer_.Bind(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Bind(LabelOf(instruction));
         return;
       case InstructionKind::Jump:
-        writer_.Jump(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.Jump(LabelOf(instruction));
         return;
       case InstructionKind::ClickTarget:
-        writer_.ClickTarget(labels_[static_cast<size_t>(instruction.Label)]);
+        writer_.ClickTarget(LabelOf(instruction));
         return;
       case InstructionKind::Picture:
         writer_.ShowPicture(pictures_[static_cast<size_t>(instruction.PictureIndex)],

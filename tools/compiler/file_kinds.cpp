@@ -39,7 +39,8 @@ bool LooksLikeText(std::span<const uint8_t> bytes) {
 
 bool LooksLikeSvg(std::span<const uint8_t> bytes) {
   if (!LooksLikeText(bytes)) return false;
-  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 4096));
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                              std::min<size_t>(bytes.size(), 4096));
   return head.find("<svg") != std::string_view::npos;
 }
 

@@ -33,13 +33,14 @@ void OnMessage(j_common_ptr, int) {}
 enum class Outcome { Decoded, TooLarge };
 
 // Returns through longjmp's value 1 when libjpeg fails.
-Outcome Decode(jpeg_decompress_struct& info, std::span<const uint8_t> bytes,
-               RgbaImage& image, uint8_t* row, size_t rowCapacity, JDIMENSION& width, JDIMENSION& height) {
+Outcome Decode(jpeg_decompress_struct& info, std::span<const uint8_t> bytes, RgbaImage& image, uint8_t* row,
+               size_t rowCapacity, JDIMENSION& width, JDIMENSION& height) {
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   width = info.image_width;
   height = info.image_height;
-  if (width > static_cast<JDIMENSION>(PictureWidthLimit) || height > static_cast<JDIMENSION>(PictureHeightLimit))
+  if (width > static_cast<JDIMENSION>(PictureWidthLimit) ||
+      height > static_cast<JDIMENSION>(PictureHeightLimit))
     return Outcome::TooLarge;
   // libjpeg turns grey and YCbCr into RGB itself, but not CMYK.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

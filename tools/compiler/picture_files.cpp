@@ -51,7 +51,8 @@ std::string Sibling(const fs::path& path, const std::string& shown) {
 }  // namespace
 
 std::string PictureSizeProblem(uint64_t width, uint64_t height) {
-  if (width <= static_cast<uint64_t>(PictureWidthLimit) && height <= static_cast<uint64_t>(PictureHeightLimit))
+  if (width <= static_cast<uint64_t>(PictureWidthLimit) &&
+      height <= static_cast<uint64_t>(PictureHeightLimit))
     return "";
   return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; the page holds at most " +
          std::to_string(PictureWidthLimit) + " x " + std::to_string(PictureHeightLimit);

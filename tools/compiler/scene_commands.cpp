@@ -11,14 +11,6 @@ namespace washi::scene {
 
 namespace {
 
-constexpr const char* kCommandNames[] = {
-    "stop",    "halt",   "wait",   "reset-timer", "mode",    "left",   "justify",      "centre",
-    "center",  "right",  "space",  "choice",      "/choice", "jump",   "click-target", "group",
-    "/group",  "pick",   "/pick",  "delete",      "/delete", "page-a", "/page-a",      "page-b",
-    "/page-b", "memo-a", "memo-b", "memo-save",   "picture", "clear",  "layer-limit",  "play",
-    "loop",    "block",  "resume", "nop",
-};
-
 int EditDistance(std::string_view a, std::string_view b) {
   std::vector<int> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
@@ -34,25 +26,12 @@ int EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-std::string Suggestion(std::string_view name) {
-  std::string best;
-  int bestDistance = 3;
-  for (const char* candidate : kCommandNames) {
-    const int distance = EditDistance(name, candidate);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = candidate;
-    }
-  }
-  return best.empty() ? "" : "; did you mean [" + best + "]?";
-}
-
 // The arguments of one command: positional words and key=value options.
 class Arguments {
  public:
-  Arguments(const std::vector<CommandToken>& tokens, int line, int openColumn,
+  Arguments(const std::vector<CommandToken>& tokens, std::string_view usage, int line, int openColumn,
             std::vector<SourceError>& errors)
-      : name_(tokens[0].Text), line_(line), errors_(errors), column_(openColumn) {
+      : name_(tokens[0].Text), usage_(usage), line_(line), errors_(errors), column_(openColumn) {
     for (size_t i = 1; i < tokens.size(); ++i) {
       const CommandToken& token = tokens[i];
       const size_t equals = token.Quoted ? std::string::npos : token.Text.find('=');
@@ -119,25 +98,7 @@ class Arguments {
     return value;
   }
 
-  std::string Usage() const {
-    static const std::pair<std::string_view, std::string_view> kUsage[] = {
-        {"wait", "a number of milliseconds, as in [wait 500]"},
-        {"mode", "a mode: [mode normal], [mode still], [mode memo] or [mode timed]"},
-        {"choice", "the label it leads to, as in [choice garden] with *garden elsewhere in the block"},
-        {"jump", "the label it goes to, as in [jump garden]"},
-        {"click-target", "the label a click goes to, as in [click-target skip]"},
-        {"group", "a group number, as in [group 3]"},
-        {"picture", "a file, as in [picture file=moon.png layer=1 x=0 y=0 step=8]"},
-        {"layer-limit", "a strength from 0 to 255, as in [layer-limit 128]"},
-        {"play", "a track number, as in [play 3]"},
-        {"loop", "a track number, as in [loop 3]"},
-        {"block", "a block number, as in [block 2]"},
-    };
-    for (const auto& [command, usage] : kUsage) {
-      if (command == name_) return std::string(usage);
-    }
-    return "an argument";
-  }
+  std::string Usage() const { return usage_.empty() ? "an argument" : std::string(usage_); }
 
  private:
   struct KeyValue {
@@ -145,6 +106,7 @@ class Arguments {
     CommandToken value;
   };
   std::string name_;
+  std::string_view usage_;
   int line_;
   std::vector<SourceError>& errors_;
   int column_;
@@ -158,15 +120,215 @@ bool IsLabelName(std::string_view name) {
   return name.find_first_of(" \t[]*") == std::string_view::npos;
 }
 
-std::optional<std::string> ReadLabel(Arguments& arguments) {
-  arguments.Expect(1, 1);
-  const CommandToken* token = arguments.Positional(0);
-  if (arguments.Failed() || token == nullptr) return std::nullopt;
-  if (!IsLabelName(token->Text)) {
-    arguments.Fail(token->Column, "'" + token->Text + "' is not a label name");
-    return std::nullopt;
+// Fills a Command from a command's arguments; one member for each way the
+// commands read theirs.
+class CommandReader {
+ public:
+  CommandReader(Arguments& arguments, Command& command) : arguments_(arguments), command_(command) {}
+
+  void Plain(CommandKind kind) {
+    arguments_.Expect(0, 0);
+    command_.Kind = kind;
   }
-  return token->Text;
+
+  void Span(CommandKind kind, SpanKind span) {
+    Plain(kind);
+    command_.Span = span;
+  }
+
+  void Numbered(CommandKind kind, int maximum, const std::string& what) {
+    arguments_.Expect(1, 1);
+    command_.Kind = kind;
+    if (const CommandToken* token = arguments_.Positional(0))
+      command_.Number = arguments_.Number(*token, 0, maximum, what);
+  }
+
+  void Group() {
+    Numbered(CommandKind::SpanStart, 255, "group");
+    command_.Span = SpanKind::Group;
+  }
+
+  void Align(Alignment alignment) {
+    Plain(CommandKind::Align);
+    command_.Align = alignment;
+  }
+
+  void Mode() {
+    arguments_.Expect(1, 1);
+    command_.Kind = CommandKind::Mode;
+    const CommandToken* token = arguments_.Positional(0);
+    if (token == nullptr || arguments_.Failed()) return;
+    static const std::pair<std::string_view, ModeName> kModes[] = {{"normal", ModeName::Normal},
+                                                                   {"still", ModeName::Still},
+                                                                   {"memo", ModeName::Memo},
+                                                                   {"timed", ModeName::Timed}};
+    for (const auto& [modeName, mode] : kModes) {
+      if (token->Text == modeName) {
+        command_.Mode = mode;
+        return;
+      }
+    }
+    arguments_.Fail(token->Column, "unknown mode '" + token->Text + "': use normal, still, memo or timed");
+  }
+
+  void Space() {
+    arguments_.Expect(0, 1);
+    command_.Kind = CommandKind::Space;
+    command_.Number = 1;
+    if (const CommandToken* token = arguments_.Positional(0))
+      command_.Number = arguments_.Number(*token, 1, 256, "the count");
+  }
+
+  // [choice], [jump] and [click-target]: one label name.
+  void Labelled(CommandKind kind, SpanKind span = SpanKind::Group) {
+    command_.Kind = kind;
+    command_.Span = span;
+    arguments_.Expect(1, 1);
+    const CommandToken* token = arguments_.Positional(0);
+    if (arguments_.Failed() || token == nullptr) return;
+    if (!IsLabelName(token->Text)) {
+      arguments_.Fail(token->Column, "'" + token->Text + "' is not a label name");
+      return;
+    }
+    command_.Label = token->Text;
+  }
+
+  void Page(SpanKind span) {
+    arguments_.Expect(0, 1);
+    command_.Kind = CommandKind::SpanStart;
+    command_.Span = span;
+    if (const CommandToken* token = arguments_.Positional(0)) {
+      if (token->Text == "lit") {
+        command_.Lit = true;
+      } else if (!arguments_.Failed()) {
+        arguments_.Fail(token->Column, "[" + arguments_.Name() + "] takes only the word 'lit'; '" +
+                                           token->Text + "' is unknown");
+      }
+    }
+  }
+
+  void MemoList(int pageNumber) {
+    arguments_.Expect(0, 0, {"group"});
+    command_.Kind = CommandKind::MemoList;
+    command_.Number = pageNumber;
+    if (const CommandToken* group = arguments_.Option("group"))
+      command_.MemoGroup = arguments_.Number(*group, 0, 255, "group");
+  }
+
+  void Picture() {
+    arguments_.Expect(0, 1, {"file", "layer", "x", "y", "step"});
+    command_.Kind = CommandKind::Picture;
+    const CommandToken* file = arguments_.Option("file");
+    const CommandToken* positional = arguments_.Positional(0);
+    if (file && positional) {
+      arguments_.Fail(positional->Column, "[picture] names its file twice");
+    } else if (!file && !positional) {
+      if (!arguments_.Failed()) arguments_.Fail(arguments_.Column(), "[picture] needs " + arguments_.Usage());
+    } else {
+      command_.File = (file ? file : positional)->Text;
+      if (command_.File.empty())
+        arguments_.Fail((file ? file : positional)->Column, "[picture] has an empty file name");
+    }
+    if (const CommandToken* x = arguments_.Option("x"))
+      command_.X = arguments_.Number(*x, 0, PageWidth - 1, "x");
+    if (const CommandToken* y = arguments_.Option("y"))
+      command_.Y = arguments_.Number(*y, 0, PageHeight - 1, "y");
+    LayerAndStep();
+  }
+
+  void Clear() {
+    arguments_.Expect(0, 0, {"layer", "step"});
+    command_.Kind = CommandKind::ClearLayer;
+    LayerAndStep();
+  }
+
+ private:
+  void LayerAndStep() {
+    if (const CommandToken* layer = arguments_.Option("layer"))
+      command_.Layer = arguments_.Number(*layer, 0, PictureLayerCount - 1, "layer");
+    if (const CommandToken* step = arguments_.Option("step"))
+      command_.Step = arguments_.Number(*step, 0, 255, "step");
+  }
+
+  Arguments& arguments_;
+  Command& command_;
+};
+
+struct CommandEntry {
+  std::string_view Name;
+  void (*Read)(CommandReader& reader);
+  std::string_view Usage;  // what a command that needs arguments is missing without them
+};
+
+// Every command, with how it reads its arguments. The names also serve the
+// suggestion for a misspelt command, which takes the first closest one.
+constexpr CommandEntry kCommands[] = {
+    {"stop", [](CommandReader& r) { r.Plain(CommandKind::Stop); }, {}},
+    {"halt", [](CommandReader& r) { r.Plain(CommandKind::Halt); }, {}},
+    {"wait", [](CommandReader& r) { r.Numbered(CommandKind::Wait, 65535, "the wait"); },
+     "a number of milliseconds, as in [wait 500]"},
+    {"reset-timer", [](CommandReader& r) { r.Plain(CommandKind::ResetTimer); }, {}},
+    {"mode", [](CommandReader& r) { r.Mode(); },
+     "a mode: [mode normal], [mode still], [mode memo] or [mode timed]"},
+    {"left", [](CommandReader& r) { r.Align(Alignment::Left); }, {}},
+    {"justify", [](CommandReader& r) { r.Align(Alignment::Justify); }, {}},
+    {"centre", [](CommandReader& r) { r.Align(Alignment::Centre); }, {}},
+    {"center", [](CommandReader& r) { r.Align(Alignment::Centre); }, {}},
+    {"right", [](CommandReader& r) { r.Align(Alignment::Right); }, {}},
+    {"space", [](CommandReader& r) { r.Space(); }, {}},
+    {"choice", [](CommandReader& r) { r.Labelled(CommandKind::SpanStart, SpanKind::Choice); },
+     "the label it leads to, as in [choice garden] with *garden elsewhere in the block"},
+    {"/choice", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::Choice); }, {}},
+    {"jump", [](CommandReader& r) { r.Labelled(CommandKind::Jump); },
+     "the label it goes to, as in [jump garden]"},
+    {"click-target", [](CommandReader& r) { r.Labelled(CommandKind::ClickTarget); },
+     "the label a click goes to, as in [click-target skip]"},
+    {"group", [](CommandReader& r) { r.Group(); }, "a group number, as in [group 3]"},
+    {"/group", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::Group); }, {}},
+    {"pick", [](CommandReader& r) { r.Span(CommandKind::SpanStart, SpanKind::Pick); }, {}},
+    {"/pick", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::Pick); }, {}},
+    {"delete", [](CommandReader& r) { r.Span(CommandKind::SpanStart, SpanKind::Delete); }, {}},
+    {"/delete", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::Delete); }, {}},
+    {"page-a", [](CommandReader& r) { r.Page(SpanKind::PageA); }, {}},
+    {"/page-a", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::PageA); }, {}},
+    {"page-b", [](CommandReader& r) { r.Page(SpanKind::PageB); }, {}},
+    {"/page-b", [](CommandReader& r) { r.Span(CommandKind::SpanEnd, SpanKind::PageB); }, {}},
+    {"memo-a", [](CommandReader& r) { r.MemoList(0); }, {}},
+    {"memo-b", [](CommandReader& r) { r.MemoList(1); }, {}},
+    {"memo-save", [](CommandReader& r) { r.Plain(CommandKind::SaveMemos); }, {}},
+    {"picture", [](CommandReader& r) { r.Picture(); },
+     "a file, as in [picture file=moon.png layer=1 x=0 y=0 step=8]"},
+    {"clear", [](CommandReader& r) { r.Clear(); }, {}},
+    {"layer-limit", [](CommandReader& r) { r.Numbered(CommandKind::LayerLimit, 255, "the limit"); },
+     "a strength from 0 to 255, as in [layer-limit 128]"},
+    {"play", [](CommandReader& r) { r.Numbered(CommandKind::PlayTrack, 255, "track"); },
+     "a track number, as in [play 3]"},
+    {"loop", [](CommandReader& r) { r.Numbered(CommandKind::LoopTrack, 255, "track"); },
+     "a track number, as in [loop 3]"},
+    {"block", [](CommandReader& r) { r.Numbered(CommandKind::ChangeBlock, 255, "block"); },
+     "a block number, as in [block 2]"},
+    {"resume", [](CommandReader& r) { r.Plain(CommandKind::ResumeBlock); }, {}},
+    {"nop", [](CommandReader& r) { r.Plain(CommandKind::Nop); }, {}},
+};
+
+const CommandEntry* FindCommand(std::string_view name) {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.Name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string Suggestion(std::string_view name) {
+  std::string_view best;
+  int bestDistance = 3;
+  for (const CommandEntry& candidate : kCommands) {
+    const int distance = EditDistance(name, candidate.Name);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = candidate.Name;
+    }
+  }
+  return best.empty() ? "" : "; did you mean [" + std::string(best) + "]?";
 }
 
 }  // namespace
@@ -174,174 +336,16 @@ std::optional<std::string> ReadLabel(Arguments& arguments) {
 std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line, int openColumn,
                                    std::vector<SourceError>& errors) {
   if (tokens.empty()) return std::nullopt;
-  Arguments arguments(tokens, line, openColumn, errors);
-  const std::string& name = arguments.Name();
+  const CommandEntry* entry = FindCommand(tokens[0].Text);
+  Arguments arguments(tokens, entry ? entry->Usage : std::string_view(), line, openColumn, errors);
   Command command;
-  command.Name = name;
-
-  auto plain = [&](CommandKind kind) {
-    arguments.Expect(0, 0);
-    command.Kind = kind;
-  };
-  auto span = [&](CommandKind kind, SpanKind spanKind) {
-    arguments.Expect(0, 0);
-    command.Kind = kind;
-    command.Span = spanKind;
-  };
-  auto numbered = [&](CommandKind kind, int maximum, const std::string& what) {
-    arguments.Expect(1, 1);
-    command.Kind = kind;
-    if (const CommandToken* token = arguments.Positional(0))
-      command.Number = arguments.Number(*token, 0, maximum, what);
-  };
-  auto align = [&](Alignment alignment) {
-    plain(CommandKind::Align);
-    command.Align = alignment;
-  };
-  auto page = [&](SpanKind spanKind) {
-    arguments.Expect(0, 1);
-    command.Kind = CommandKind::SpanStart;
-    command.Span = spanKind;
-    if (const CommandToken* token = arguments.Positional(0)) {
-      if (token->Text == "lit") {
-        command.Lit = true;
-      } else if (!arguments.Failed()) {
-        arguments.Fail(token->Column,
-                       "[" + name + "] takes only the word 'lit'; '" + token->Text + "' is unknown");
-      }
-    }
-  };
-  auto memoList = [&](int pageNumber) {
-    arguments.Expect(0, 0, {"group"});
-    command.Kind = CommandKind::MemoList;
-    command.Number = pageNumber;
-    if (const CommandToken* group = arguments.Option("group"))
-      command.MemoGroup = arguments.Number(*group, 0, 255, "group");
-  };
-  auto layerAndStep = [&]() {
-    if (const CommandToken* layer = arguments.Option("layer"))
-      command.Layer = arguments.Number(*layer, 0, PictureLayerCount - 1, "layer");
-    if (const CommandToken* step = arguments.Option("step"))
-      command.Step = arguments.Number(*step, 0, 255, "step");
-  };
-
-  if (name == "stop") {
-    plain(CommandKind::Stop);
-  } else if (name == "halt") {
-    plain(CommandKind::Halt);
-  } else if (name == "wait") {
-    numbered(CommandKind::Wait, 65535, "the wait");
-  } else if (name == "reset-timer") {
-    plain(CommandKind::ResetTimer);
-  } else if (name == "mode") {
-    arguments.Expect(1, 1);
-    command.Kind = CommandKind::Mode;
-    if (const CommandToken* token = arguments.Positional(0); token && !arguments.Failed()) {
-      static const std::pair<std::string_view, ModeName> kModes[] = {{"normal", ModeName::Normal},
-                                                                     {"still", ModeName::Still},
-                                                                     {"memo", ModeName::Memo},
-                                                                     {"timed", ModeName::Timed}};
-      bool known = false;
-      for (const auto& [modeName, mode] : kModes) {
-        if (token->Text == modeName) {
-          command.Mode = mode;
-          known = true;
-        }
-      }
-      if (!known)
-        arguments.Fail(token->Column, "unknown mode '" + token->Text + "': use normal, still, memo or timed");
-    }
-  } else if (name == "left") {
-    align(Alignment::Left);
-  } else if (name == "justify") {
-    align(Alignment::Justify);
-  } else if (name == "centre" || name == "center") {
-    align(Alignment::Centre);
-  } else if (name == "right") {
-    align(Alignment::Right);
-  } else if (name == "space") {
-    arguments.Expect(0, 1);
-    command.Kind = CommandKind::Space;
-    command.Number = 1;
-    if (const CommandToken* token = arguments.Positional(0))
-      command.Number = arguments.Number(*token, 1, 256, "the count");
-  } else if (name == "choice") {
-    command.Kind = CommandKind::SpanStart;
-    command.Span = SpanKind::Choice;
-    if (auto label = ReadLabel(arguments)) command.Label = *label;
-  } else if (name == "jump") {
-    command.Kind = CommandKind::Jump;
-    if (auto label = ReadLabel(arguments)) command.Label = *label;
-  } else if (name == "click-target") {
-    command.Kind = CommandKind::ClickTarget;
-    if (auto label = ReadLabel(arguments)) command.Label = *label;
-  } else if (name == "group") {
-    numbered(CommandKind::SpanStart, 255, "group");
-    command.Span = SpanKind::Group;
-  } else if (name == "pick") {
-    span(CommandKind::SpanStart, SpanKind::Pick);
-  } else if (name == "delete") {
-    span(CommandKind::SpanStart, SpanKind::Delete);
-  } else if (name == "page-a") {
-    page(SpanKind::PageA);
-  } else if (name == "page-b") {
-    page(SpanKind::PageB);
-  } else if (name == "/choice") {
-    span(CommandKind::SpanEnd, SpanKind::Choice);
-  } else if (name == "/group") {
-    span(CommandKind::SpanEnd, SpanKind::Group);
-  } else if (name == "/pick") {
-    span(CommandKind::SpanEnd, SpanKind::Pick);
-  } else if (name == "/delete") {
-    span(CommandKind::SpanEnd, SpanKind::Delete);
-  } else if (name == "/page-a") {
-    span(CommandKind::SpanEnd, SpanKind::PageA);
-  } else if (name == "/page-b") {
-    span(CommandKind::SpanEnd, SpanKind::PageB);
-  } else if (name == "memo-a") {
-    memoList(0);
-  } else if (name == "memo-b") {
-    memoList(1);
-  } else if (name == "memo-save") {
-    plain(CommandKind::SaveMemos);
-  } else if (name == "picture") {
-    arguments.Expect(0, 1, {"file", "layer", "x", "y", "step"});
-    command.Kind = CommandKind::Picture;
-    const CommandToken* file = arguments.Option("file");
-    const CommandToken* positional = arguments.Positional(0);
-    if (file && positional) {
-      arguments.Fail(positional->Column, "[picture] names its file twice");
-    } else if (!file && !positional) {
-      if (!arguments.Failed()) arguments.Fail(arguments.Column(), "[picture] needs " + arguments.Usage());
-    } else {
-      command.File = (file ? file : positional)->Text;
-      if (command.File.empty())
-        arguments.Fail((file ? file : positional)->Column, "[picture] has an empty file name");
-    }
-    if (const CommandToken* x = arguments.Option("x"))
-      command.X = arguments.Number(*x, 0, PageWidth - 1, "x");
-    if (const CommandToken* y = arguments.Option("y"))
-      command.Y = arguments.Number(*y, 0, PageHeight - 1, "y");
-    layerAndStep();
-  } else if (name == "clear") {
-    arguments.Expect(0, 0, {"layer", "step"});
-    command.Kind = CommandKind::ClearLayer;
-    layerAndStep();
-  } else if (name == "layer-limit") {
-    numbered(CommandKind::LayerLimit, 255, "the limit");
-  } else if (name == "play") {
-    numbered(CommandKind::PlayTrack, 255, "track");
-  } else if (name == "loop") {
-    numbered(CommandKind::LoopTrack, 255, "track");
-  } else if (name == "block") {
-    numbered(CommandKind::ChangeBlock, 255, "block");
-  } else if (name == "resume") {
-    plain(CommandKind::ResumeBlock);
-  } else if (name == "nop") {
-    plain(CommandKind::Nop);
-  } else {
-    arguments.Fail(arguments.Column(), "unknown command [" + name + "]" + Suggestion(name));
+  command.Name = arguments.Name();
+  if (entry == nullptr) {
+    arguments.Fail(arguments.Column(), "unknown command [" + command.Name + "]" + Suggestion(command.Name));
+    return std::nullopt;
   }
+  CommandReader reader(arguments, command);
+  entry->Read(reader);
   if (arguments.Failed()) return std::nullopt;
   return command;
 }

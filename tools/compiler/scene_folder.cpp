@@ -72,7 +72,8 @@ std::string ShellQuoted(const std::string& path) {
 
 class FolderReader {
  public:
-  FolderReader(const std::string& folder, std::vector<Diagnostic>& errors) : folder_(folder), errors_(errors) {}
+  FolderReader(const std::string& folder, std::vector<Diagnostic>& errors)
+      : folder_(folder), errors_(errors) {}
 
   SceneFolder Read() {
     std::error_code code;
@@ -81,7 +82,8 @@ class FolderReader {
       return scene_;
     }
     std::vector<fs::path> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, code)) entries.push_back(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, code))
+      entries.push_back(entry.path());
     if (code) {
       Fail(folder_, "cannot list the folder: " + code.message());
       return scene_;
@@ -103,7 +105,9 @@ class FolderReader {
   }
 
  private:
-  void Fail(const std::string& file, const std::string& message) { errors_.push_back({file, {0, 0}, message}); }
+  void Fail(const std::string& file, const std::string& message) {
+    errors_.push_back({file, {0, 0}, message});
+  }
 
   void ReadBlock(const fs::path& path, const std::string& shown, int block) {
     std::error_code code;
@@ -148,7 +152,8 @@ class FolderReader {
       scene_.Source.UnreadBlocks.insert(block);
       return;
     }
-    if (decoded.Encoding != SourceEncoding::Utf8 && decoded.Encoding != SourceEncoding::Utf8WithByteOrderMark) {
+    if (decoded.Encoding != SourceEncoding::Utf8 &&
+        decoded.Encoding != SourceEncoding::Utf8WithByteOrderMark) {
       scene_.Notes.push_back(shown + ": read as " + EncodingName(decoded.Encoding));
     }
     scene_.Source.Blocks.push_back({block, shown, std::move(decoded.Text)});

@@ -97,7 +97,8 @@ uint32_t Little32(std::span<const uint8_t> bytes, size_t at) {
 // A RIFF wave file of plain PCM, 8 or 16 bits, one or two channels, with
 // its sound in a data chunk: what the player's wave reader takes.
 bool IsPlayerWave(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return false;
   bool format = false;
   for (size_t at = 12; at + 8 <= bytes.size();) {

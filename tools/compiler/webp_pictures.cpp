@@ -19,8 +19,8 @@ bool DecodeWebp(std::span<const uint8_t> bytes, RgbaImage& image, std::string& e
   image.Width = features.width;
   image.Height = features.height;
   image.Pixels.resize(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4);
-  if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.Pixels.data(), image.Pixels.size(), image.Width * 4) ==
-      nullptr) {
+  if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.Pixels.data(), image.Pixels.size(),
+                         image.Width * 4) == nullptr) {
     error = "is not a WebP file washi can read (its picture data is damaged)";
     return false;
   }

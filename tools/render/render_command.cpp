@@ -78,6 +78,42 @@ struct Run {
   uint8_t buttons = 0;
   uint32_t tick = 0;
 
+  // With skipRestingTurns: the pointer of the last turn stepped, what the
+  // engine said about the turns after it, and the turns left out since.
+  int16_t steppedX = 0, steppedY = 0;
+  RestSpan rest{};
+  uint32_t restingTurns = 0;
+  uint32_t lastRestingTick = 0;
+  uint64_t turnsRun = 0;
+  uint64_t turnsStepped = 0;
+
+  bool CanLeaveOut() const {
+    return buttons == 0 && x == steppedX && y == steppedY && tick != 0 && restingTurns < rest.Turns &&
+           tick - engine.LastTick <= rest.Ms;
+  }
+
+  void AccountRestingTurns() {
+    if (restingTurns == 0) return;
+    SkipRestingTurns(engine, restingTurns, lastRestingTick);
+    restingTurns = 0;
+    rest = RestAhead(engine, steppedX, steppedY);
+  }
+
+  void Turn() {
+    ++turnsRun;
+    if (options.skipRestingTurns && CanLeaveOut()) {
+      ++restingTurns;
+      lastRestingTick = tick;
+      return;
+    }
+    AccountRestingTurns();
+    StepFrame(engine, x, y, buttons, tick);
+    ++turnsStepped;
+    steppedX = x;
+    steppedY = y;
+    rest = RestAhead(engine, x, y);
+  }
+
   void Perform(const render::EventCommand& command) {
     switch (command.kind) {
       case render::EventKind::Pointer:
@@ -89,7 +125,7 @@ struct Run {
         break;
       case render::EventKind::Turns:
         for (uint32_t turn = 0; turn < command.count; ++turn) {
-          StepFrame(engine, x, y, buttons, tick);
+          Turn();
           tick += options.frameMs;
         }
         break;
@@ -100,6 +136,9 @@ struct Run {
         render::WriteFrame(OutputPath(options.outDir, command.file), frame.data());
         break;
       case render::EventKind::Dump:
+        // The frame of a left-out turn is the one last drawn; the state is not
+        // whole until the left-out turns are accounted for.
+        AccountRestingTurns();
         WriteText(OutputPath(options.outDir, command.file), render::StateDumpJson(engine, host));
         break;
     }
@@ -141,7 +180,7 @@ void RunRenderCommand(std::span<char*> args) {
   const std::string tempDir = options.saveDir.empty() ? files::SystemTempDir() : options.saveDir;
   render::RenderHost host(options.gameDir, tempDir, stderr);
   auto engine = std::make_unique<Engine>(host);
-  if (!paper.empty()) std::copy(paper.begin(), paper.end(), engine->Render.PaperLayer);
+  if (!paper.empty()) LoadPaperTexture(engine->Render, paper.data());
   std::vector<uint8_t> frame(static_cast<size_t>(PageWidth) * PageHeight * 3, 0);
 
   Run run{options, host, *engine, frame};
@@ -149,6 +188,10 @@ void RunRenderCommand(std::span<char*> args) {
   try {
     InitEngine(*engine, frame.data(), +1);
     for (const render::EventCommand& command : commands) run.Perform(command);
+    if (options.skipRestingTurns) {
+      std::printf("stepped %llu of %llu turns\n", static_cast<unsigned long long>(run.turnsStepped),
+                  static_cast<unsigned long long>(run.turnsRun));
+    }
   } catch (const EngineError& error) {
     throw CommandError(ExitStatus::Failed, error.what());
   } catch (const FileError& error) {

@@ -1,12 +1,14 @@
 #include "tools/render/render_options.h"
 
+#include <limits>
+
 #include "cli/command_line.h"
 
 namespace washi::render {
 
 const char* const RenderUsage =
     "usage: washi render GAME_DIR --out DIR [--events FILE] [--paper FILE] [--save-dir DIR]\n"
-    "                    [--frame-ms N] [--start-tick N]\n"
+    "                    [--frame-ms N] [--start-tick N] [--skip-resting-turns]\n"
     "\n"
     "Plays a game folder without a window, one frame step a turn, and writes the\n"
     "frames and engine states that an events file asks for.\n"
@@ -21,6 +23,10 @@ const char* const RenderUsage =
     "                    (default: $TMPDIR, or /tmp)\n"
     "  --frame-ms N      how far the tick moves after each turn (default 16)\n"
     "  --start-tick N    the tick of the first turn (default 1000)\n"
+    "  --skip-resting-turns  leave out the turns on which a settled page changes\n"
+    "                    nothing, as the player sleeps through them; the frames\n"
+    "                    and dumps are the same, and the turns stepped are counted\n"
+    "                    on standard output\n"
     "  --help            show this text\n"
     "\n"
     "Events file: UTF-8 text, one command a line; empty lines and lines starting\n"
@@ -44,8 +50,9 @@ namespace {
 constexpr cli::OptionRule kOptions[] = {
     {"--out", "DIR", true}, {"--events", "FILE"}, {"--paper", "FILE"},
     {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
+    {"--skip-resting-turns", ""},
 };
-constexpr uint32_t kLargestNumber = 0xFFFFFFFFu;
+constexpr uint32_t kLargestNumber = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
@@ -59,6 +66,7 @@ RenderOptions ParseRenderOptions(std::span<char*> args) {
   options.eventsFile = line.Value("--events").value_or("");
   options.paperFile = line.Value("--paper").value_or("");
   options.saveDir = line.Value("--save-dir").value_or("");
+  options.skipRestingTurns = line.Has("--skip-resting-turns");
   if (const auto frameMs = line.Value("--frame-ms")) {
     options.frameMs = cli::WholeNumber("--frame-ms", *frameMs, kLargestNumber);
   }

@@ -17,6 +17,11 @@ struct RenderOptions {
   std::string saveDir;     // empty: the system temporary directory
   uint32_t frameMs = 16;
   uint32_t startTick = 1000;
+  // Leave out the turns on which a settled page would change nothing, as the
+  // player does while a page waits, and account for them afterwards. The
+  // frames and dumps are the same either way; the number of turns actually
+  // stepped goes to standard output at the end.
+  bool skipRestingTurns = false;
 };
 
 // Parses the arguments after "render". Throws a usage error

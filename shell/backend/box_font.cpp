@@ -1,0 +1,120 @@
+#include "shell/backend/box_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+
+namespace washi {
+
+namespace {
+
+// The code points of a UTF-8 text; a byte that starts no valid sequence
+// stands for itself, so that damaged text still shows something.
+template <typename Visit>
+void ForEachCodePoint(const std::string& text, Visit visit) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    uint32_t code = lead;
+    if ((lead >> 5) == 0x6) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if ((lead >> 4) == 0xE) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if ((lead >> 3) == 0x1E) {
+      length = 4;
+      code = lead & 0x07;
+    }
+    if (length > 1 && i + length <= text.size()) {
+      for (size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    } else {
+      length = 1;
+      code = lead;
+    }
+    visit(code);
+    i += length;
+  }
+}
+
+int Pixels(FT_Pos value) {
+  return static_cast<int>((value + 63) >> 6);
+}
+
+}  // namespace
+
+BoxFont::BoxFont(const std::string& file, int pixels) {
+  if (FT_Init_FreeType(&library_) != 0) {
+    library_ = nullptr;
+    return;
+  }
+  if (FT_New_Face(library_, file.c_str(), 0, &face_) != 0) {
+    face_ = nullptr;
+    return;
+  }
+  if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels)) != 0) {
+    FT_Done_Face(face_);
+    face_ = nullptr;
+  }
+}
+
+BoxFont::~BoxFont() {
+  if (face_ != nullptr) FT_Done_Face(face_);
+  if (library_ != nullptr) FT_Done_FreeType(library_);
+}
+
+int BoxFont::LineSkip() const {
+  return face_ != nullptr ? Pixels(face_->size->metrics.height) : 0;
+}
+
+int BoxFont::Width(const std::string& text) const {
+  if (face_ == nullptr) return 0;
+  FT_Pos width = 0;
+  ForEachCodePoint(text, [&](uint32_t code) {
+    if (FT_Load_Char(face_, code, FT_LOAD_DEFAULT) == 0) width += face_->glyph->advance.x;
+  });
+  return Pixels(width);
+}
+
+void BoxFont::Draw(SDL_Surface* surface, int x, int y, const std::string& text) const {
+  if (face_ == nullptr || surface == nullptr) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  const SDL_PixelFormat* format = surface->format;
+  const int baseline = y + Pixels(face_->size->metrics.ascender);
+  FT_Pos pen = static_cast<FT_Pos>(x) << 6;
+  ForEachCodePoint(text, [&](uint32_t code) {
+    if (FT_Load_Char(face_, code, FT_LOAD_RENDER) != 0) return;
+    const FT_GlyphSlot glyph = face_->glyph;
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    const int left = static_cast<int>(pen >> 6) + glyph->bitmap_left;
+    const int top = baseline - glyph->bitmap_top;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+      const int py = top + static_cast<int>(row);
+      if (py < 0 || py >= surface->h) continue;
+      for (unsigned column = 0; column < bitmap.width; ++column) {
+        const int px = left + static_cast<int>(column);
+        if (px < 0 || px >= surface->w) continue;
+        const unsigned coverage = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
+        if (coverage == 0) continue;
+        auto* pixel =
+            static_cast<uint8_t*>(surface->pixels) + py * surface->pitch + px * format->BytesPerPixel;
+        Uint32 value = 0;
+        std::copy(pixel, pixel + format->BytesPerPixel, reinterpret_cast<uint8_t*>(&value));
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, format, &r, &g, &b);
+        // Black ink over the box's grey: each channel darkens by the coverage.
+        const auto ink = [coverage](Uint8 c) { return static_cast<Uint8>(c * (255 - coverage) / 255); };
+        value = SDL_MapRGB(format, ink(r), ink(g), ink(b));
+        std::copy(reinterpret_cast<const uint8_t*>(&value),
+                  reinterpret_cast<const uint8_t*>(&value) + format->BytesPerPixel, pixel);
+      }
+    }
+    pen += glyph->advance.x;
+  });
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+}  // namespace washi

@@ -1,6 +1,0 @@
-# Track playback: the track logic (no SDL) and its SDL2_mixer device.
-add_library(washi_tracks STATIC ${CMAKE_CURRENT_LIST_DIR}/track_player.cpp)
-
-pkg_check_modules(WASHI_SDL_MIXER REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
-add_library(washi_sdl_media STATIC ${CMAKE_CURRENT_LIST_DIR}/backend/sdl_media_player.cpp)
-target_link_libraries(washi_sdl_media PUBLIC washi_tracks PkgConfig::WASHI_SDL_MIXER)
