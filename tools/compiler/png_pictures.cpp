@@ -17,7 +17,9 @@ bool DecodePng(std::span<const uint8_t> bytes, RgbaImage& image, std::string& er
     image.Pixels = std::move(read.pixels);
     return true;
   } catch (const FileError& failure) {
-    error = failure.Reason();
+    // A file that starts as a PNG file but breaks off or is damaged further on.
+    const std::string reason = failure.Reason();
+    error = reason.starts_with("cannot be decoded") ? "is a PNG file that " + reason : reason;
     return false;
   }
 }

@@ -135,11 +135,18 @@ DecodedSource DecodeSourceText(std::string_view bytes) {
   // Text in any of the 8-bit encodings never holds a NUL byte; UTF-16 is
   // full of them. Which byte order reads better decides the guess.
   if (bytes.find('\0') != std::string_view::npos) {
-    std::string ignored;
-    const long little = JapaneseScore(DecodeUtf16(bytes, true, 0, ignored)) +
-                        static_cast<long>(bytes.size() > 1 && bytes[1] == '\0');
-    const long big = JapaneseScore(DecodeUtf16(bytes, false, 0, ignored)) +
-                     static_cast<long>(!bytes.empty() && bytes[0] == '\0');
+    // ASCII, as scene commands are, leaves its zero byte second in
+    // little-endian order and first in big-endian. Kana and kanji, which
+    // have none, are told apart by their first byte: 0x30 (kana) and
+    // 0x4E..0x9F (kanji) stand high in the code unit.
+    long little = 0;
+    long big = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+      const auto first = static_cast<unsigned char>(bytes[at]);
+      const auto second = static_cast<unsigned char>(bytes[at + 1]);
+      little += (second == 0 && first != 0) || (second == 0x30 && first != 0x30);
+      big += (first == 0 && second != 0) || (first == 0x30 && second != 0x30);
+    }
     out.Likely = little >= big ? "UTF-16LE" : "UTF-16BE";
     return out;
   }

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -83,7 +84,7 @@ std::string FormatName(const SF_INFO& info) {
   named.format = major;
   const std::string majorName =
       sf_command(nullptr, SFC_GET_FORMAT_INFO, &named, sizeof named) == 0 ? named.name : "sound";
-  return majorName + " (" + subtypeName + ")";
+  return majorName + ", " + subtypeName;
 }
 
 uint16_t Little16(std::span<const uint8_t> bytes, size_t at) {
@@ -178,30 +179,36 @@ bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, st
     error = "cannot be decoded (" + std::string(sf_strerror(nullptr)) + ")";
     return false;
   }
-  // Floating-point sound is scaled to the 16-bit range, not clipped.
-  sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+  // Read as floating point and scaled here: libsndfile's own conversion to
+  // 16 bits either wraps floating-point sound beyond full scale or, asked to
+  // scale, raises every quiet track to full loudness.
   const int channels = sound.channels;
   const int kept = std::min(channels, 2);
   std::vector<int16_t> samples;
-  std::vector<short> block(static_cast<size_t>(4096) * static_cast<size_t>(channels));
+  std::vector<float> block(static_cast<size_t>(4096) * static_cast<size_t>(channels));
+  const auto toSample = [](float value) {
+    if (std::isnan(value)) return int16_t{0};
+    const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(std::lrint(scaled));
+  };
   for (;;) {
-    const sf_count_t frames = sf_readf_short(file.get(), block.data(), 4096);
+    const sf_count_t frames = sf_readf_float(file.get(), block.data(), 4096);
     if (frames <= 0) break;
     for (sf_count_t frame = 0; frame < frames; ++frame) {
-      const short* in = &block[static_cast<size_t>(frame) * static_cast<size_t>(channels)];
+      const float* in = &block[static_cast<size_t>(frame) * static_cast<size_t>(channels)];
       if (channels <= 2) {
-        samples.insert(samples.end(), in, in + channels);
+        for (int c = 0; c < channels; ++c) samples.push_back(toSample(in[c]));
         continue;
       }
       // More than two channels: the even ones go left, the odd ones right.
-      int32_t sums[2] = {0, 0};
+      float sums[2] = {0, 0};
       int counts[2] = {0, 0};
       for (int c = 0; c < channels; ++c) {
         sums[c % 2] += in[c];
         ++counts[c % 2];
       }
-      samples.push_back(static_cast<int16_t>(sums[0] / counts[0]));
-      samples.push_back(static_cast<int16_t>(sums[1] / counts[1]));
+      samples.push_back(toSample(sums[0] / static_cast<float>(counts[0])));
+      samples.push_back(toSample(sums[1] / static_cast<float>(counts[1])));
     }
     if (samples.size() * 2 > kLargestWaveData) {
       error = "is too long: as a wave file it would pass 4 GB";
