@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "tools/compiler/file_kinds.h"
 #include "tools/compiler/scene_files.h"
 
 namespace washi::scene {
@@ -49,35 +48,6 @@ std::string Sibling(const fs::path& path, const std::string& shown) {
 }
 
 }  // namespace
-
-std::string PictureSizeProblem(uint64_t width, uint64_t height) {
-  if (width <= static_cast<uint64_t>(PictureWidthLimit) &&
-      height <= static_cast<uint64_t>(PictureHeightLimit))
-    return "";
-  return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; the page holds at most " +
-         std::to_string(PictureWidthLimit) + " x " + std::to_string(PictureHeightLimit);
-}
-
-bool DecodePicture(std::span<const uint8_t> bytes, RgbaImage& image, std::string& error) {
-  const FileKind kind = SniffFileKind(bytes);
-  switch (kind) {
-    case FileKind::Png:
-      return DecodePng(bytes, image, error);
-    case FileKind::Jpeg:
-      return DecodeJpeg(bytes, image, error);
-    case FileKind::Webp:
-      return DecodeWebp(bytes, image, error);
-    case FileKind::Svg:
-    case FileKind::Gzip:  // librsvg reads compressed drawings (.svgz) itself
-      return DecodeSvg(bytes, image, error);
-    default:
-      break;
-  }
-  const std::string name = FileKindName(kind);
-  error = (name.empty() ? "is not a picture" : "is " + name + ", not a picture") +
-          " washi reads (PNG, JPEG, WebP or SVG)";
-  return false;
-}
 
 bool ReadPictureFile(const std::string& path, RgbaImage& image, std::string& error) {
   std::error_code code;

@@ -131,18 +131,16 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
   Put16(out, static_cast<uint16_t>(value >> 16));
 }
 
-}  // namespace
-
-bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& error) {
-  MemoryStream stream{bytes};
-  SF_INFO sound;
-  const SoundFile file = Open(stream, sound);
+// Opens the track and describes it in `info`; null, with the rest of a
+// sentence in `error`, when the bytes are no sound or hold none.
+SoundFile OpenTrack(MemoryStream& stream, SF_INFO& sound, TrackInfo& info, std::string& error) {
+  SoundFile file = Open(stream, sound);
   if (!file) {
-    const FileKind kind = SniffFileKind(bytes);
+    const FileKind kind = SniffFileKind(stream.bytes);
     const std::string name = FileKindName(kind);
     const bool soundKind = kind == FileKind::Wave || kind == FileKind::Flac || kind == FileKind::Ogg ||
                            kind == FileKind::Mp3 || kind == FileKind::Aiff;
-    if (bytes.empty()) {
+    if (stream.bytes.empty()) {
       error = "is empty";
     } else if (soundKind) {
       error = "is " + name + " that libsndfile cannot read (" + sf_strerror(nullptr) + ")";
@@ -151,7 +149,7 @@ bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& 
     } else {
       error = std::string("is not a sound file washi reads (") + kReadFormats + ")";
     }
-    return false;
+    return nullptr;
   }
   info.Format = FormatName(sound);
   info.Channels = sound.channels;
@@ -159,25 +157,29 @@ bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& 
   info.Frames = sound.frames;
   if (sound.frames <= 0 || sound.channels <= 0 || sound.samplerate <= 0) {
     error = "is " + info.Format + " with no sound in it";
-    return false;
+    return nullptr;
   }
-  info.PlayerReady = IsPlayerWave(bytes);
-  return true;
+  info.PlayerReady = IsPlayerWave(stream.bytes);
+  return file;
+}
+
+}  // namespace
+
+bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& error) {
+  MemoryStream stream{bytes};
+  SF_INFO sound;
+  return OpenTrack(stream, sound, info, error) != nullptr;
 }
 
 bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, std::string& error) {
+  MemoryStream stream{bytes};
+  SF_INFO sound;
   TrackInfo info;
-  if (!InspectTrack(bytes, info, error)) return false;
+  const SoundFile file = OpenTrack(stream, sound, info, error);
+  if (!file) return false;
   if (info.PlayerReady) {
     wave.assign(bytes.begin(), bytes.end());
     return true;
-  }
-  MemoryStream stream{bytes};
-  SF_INFO sound;
-  const SoundFile file = Open(stream, sound);
-  if (!file) {
-    error = "cannot be decoded (" + std::string(sf_strerror(nullptr)) + ")";
-    return false;
   }
   // Read as floating point and scaled here: libsndfile's own conversion to
   // 16 bits either wraps floating-point sound beyond full scale or, asked to
