@@ -10,6 +10,7 @@
 #include "cli/command_error.h"
 #include "shell/play_command.h"
 #include "tools/compiler/build_command.h"
+#include "tools/compiler/new_command.h"
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 
@@ -30,6 +31,7 @@ constexpr Subcommand kSubcommands[] = {
      washi::RunRenderCommand},
     {"build", "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder",
      washi::RunBuildCommand},
+    {"new", "new SCENE_DIR    start a scene folder that builds and plays at once", washi::RunNewCommand},
     {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
      washi::RunDumpCommand},
 };

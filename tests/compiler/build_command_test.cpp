@@ -187,6 +187,16 @@ TEST_F(BuildCommandTest, ReadsEveryPictureAndSoundFormatAndWritesWaveTracks) {
   }
 }
 
+// An author starts from the demo: a copy of its folder builds as it is.
+TEST(DemoSceneTest, ACopyOfTheDemoFolderBuildsAsItIs) {
+  TemporaryFolder root;
+  const fs::path copy = root.path / "my-scene";
+  fs::copy(WASHI_DEMO_SOURCE_DIR, copy, fs::copy_options::recursive);
+  ASSERT_EQ(Build({copy.string(), "-o", (root.path / "my-game").string()}), 0);
+  for (const char* track : {"Track1.wav", "Track2.wav", "Track3.wav"})
+    EXPECT_TRUE(fs::is_regular_file(root.path / "my-game" / "CD" / track)) << track;
+}
+
 // Every failed build ends with the same line, whatever went wrong where.
 struct SummaryCase {
   const char* name;
