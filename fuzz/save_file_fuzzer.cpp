@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "files/save_file.h"
+#include "format/byte_order.h"
 #include "format/save_file_image.h"
 #include "fuzz/frame_driver.h"
 #include "fuzz/fuzz_check.h"
@@ -55,10 +56,6 @@ const std::string& TempDir() {
   return directory.path;
 }
 
-uint32_t LittleEndian32(const uint8_t* in) {
-  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
-}
-
 // Starts an engine on the memo page with `memoData` as the save file's memo
 // data (none: no save file). The page's resume choice finds the memo page
 // again under the block number the data names.
@@ -78,10 +75,10 @@ void StartOnMemoPage(washi::fuzz::FrameDriver& driver, const uint8_t* memoData) 
 void CheckLoadedHeader(washi::fuzz::FrameDriver& driver, const uint8_t* memoData) {
   const washi::Engine& engine = driver.engine();
   if (memoData != nullptr && driver.host.diagnostics.empty()) {
-    WASHI_FUZZ_CHECK(static_cast<uint32_t>(engine.SavedBlockNumber) == LittleEndian32(memoData));
-    WASHI_FUZZ_CHECK(engine.MemoCountA == LittleEndian32(memoData + 4));
-    WASHI_FUZZ_CHECK(engine.MemoCountB == LittleEndian32(memoData + 8));
-    WASHI_FUZZ_CHECK(engine.MemoIndex == LittleEndian32(memoData + 12));
+    WASHI_FUZZ_CHECK(static_cast<uint32_t>(engine.SavedBlockNumber) == washi::ReadLe32(memoData));
+    WASHI_FUZZ_CHECK(engine.MemoCountA == washi::ReadLe32(memoData + 4));
+    WASHI_FUZZ_CHECK(engine.MemoCountB == washi::ReadLe32(memoData + 8));
+    WASHI_FUZZ_CHECK(engine.MemoIndex == washi::ReadLe32(memoData + 12));
   } else {
     WASHI_FUZZ_CHECK(engine.SavedBlockNumber == 0 && engine.MemoCountA == 0 && engine.MemoCountB == 0 &&
                      engine.MemoIndex == 0);

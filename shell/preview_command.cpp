@@ -21,7 +21,7 @@
 #include "shell/player_host.h"
 #include "shell/track_player.h"
 #include "tools/compiler/glyph_rasteriser.h"
-#include "tools/preview/preview_stepper.h"
+#include "shell/preview_stepper.h"
 
 namespace washi {
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "format/utf8.h"
+
 namespace washi {
 
 namespace {
@@ -14,29 +16,10 @@ namespace {
 // stands for itself, so that damaged text still shows something.
 template <typename Visit>
 void ForEachCodePoint(const std::string& text, Visit visit) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    uint32_t code = lead;
-    if ((lead >> 5) == 0x6) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if ((lead >> 4) == 0xE) {
-      length = 3;
-      code = lead & 0x0F;
-    } else if ((lead >> 3) == 0x1E) {
-      length = 4;
-      code = lead & 0x07;
-    }
-    if (length > 1 && i + length <= text.size()) {
-      for (size_t k = 1; k < length; ++k)
-        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    } else {
-      length = 1;
-      code = lead;
-    }
-    visit(code);
-    i += length;
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const char32_t code = DecodeUtf8(text, at);
+    visit(code == InvalidCharacter ? uint32_t{lead} : static_cast<uint32_t>(code));
   }
 }
 

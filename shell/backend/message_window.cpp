@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fonts/japanese_font.h"
+#include "format/utf8.h"
 
 namespace washi {
 
@@ -18,15 +19,6 @@ constexpr int MaxTextWidth = 520;
 constexpr int ButtonWidth = 88;
 constexpr int ButtonHeight = 28;
 constexpr const char* Title = "washi";
-
-// Length of the UTF-8 sequence that starts with `lead`.
-size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;
-}
 
 void FillRect(SDL_Surface* surface, SDL_Rect rect, Uint8 grey) {
   SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, grey, grey, grey));
@@ -71,7 +63,9 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
       ++i;
       continue;
     }
-    const size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    size_t end = i;
+    DecodeUtf8(text, end);
+    const size_t length = end - i;
     const std::string next = line + text.substr(i, length);
     if (!line.empty() && width(next) > maxWidth) {
       lines.push_back(line);

@@ -22,6 +22,7 @@ WASHI_FUZZ_TARGET(events_fuzzer)
 WASHI_FUZZ_TARGET(scene_source_fuzzer)
 WASHI_FUZZ_TARGET(picture_reader_fuzzer)
 WASHI_FUZZ_TARGET(track_reader_fuzzer)
+WASHI_FUZZ_TARGET(command_line_fuzzer)
 #undef WASHI_FUZZ_TARGET
 
 namespace {
@@ -38,6 +39,7 @@ const FuzzTarget kTargets[] = {
     {"scene_source_fuzzer", scene_source_fuzzer_TestOneInput},
     {"picture_reader_fuzzer", picture_reader_fuzzer_TestOneInput},
     {"track_reader_fuzzer", track_reader_fuzzer_TestOneInput},
+    {"command_line_fuzzer", command_line_fuzzer_TestOneInput},
 };
 
 // Names the target in test listings instead of dumping its bytes.

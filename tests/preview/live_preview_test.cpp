@@ -14,7 +14,7 @@
 #include "files/file_host.h"
 #include "format/page.h"
 #include "tools/compiler/glyph_rasteriser.h"
-#include "tools/preview/preview_stepper.h"
+#include "shell/preview_stepper.h"
 
 namespace washi::preview {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/preview/preview_stepper.h"
+#include "shell/preview_stepper.h"
 
 #include <algorithm>
 
