@@ -121,14 +121,20 @@ bool IsPlayerWave(std::span<const uint8_t> bytes) {
   return false;
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
+// Writes into a buffer already of its full size: growing it a few bytes at
+// a time is slower, and GCC's -O3 misreads the growth as an overflow.
+void Put16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(value >> 16));
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  Put16(out, at, static_cast<uint16_t>(value & 0xFFFF));
+  Put16(out, at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void PutTag(std::vector<uint8_t>& out, size_t at, const char (&tag)[5]) {
+  std::memcpy(out.data() + at, tag, 4);
 }
 
 // Opens the track and describes it in `info`; null, with the rest of a
@@ -231,21 +237,21 @@ bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, st
 
 std::vector<uint8_t> PcmWaveBytes(const std::vector<int16_t>& samples, int channels, int sampleRate) {
   const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Put32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, static_cast<uint16_t>(channels));
-  Put32(out, static_cast<uint32_t>(sampleRate));
-  Put32(out, static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(channels) * 2);
-  Put16(out, static_cast<uint16_t>(channels * 2));
-  Put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Put32(out, dataBytes);
-  for (int16_t sample : samples) Put16(out, static_cast<uint16_t>(sample));
+  std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
+  PutTag(out, 0, "RIFF");
+  Put32(out, 4, 36 + dataBytes);
+  PutTag(out, 8, "WAVE");
+  PutTag(out, 12, "fmt ");
+  Put32(out, 16, 16);
+  Put16(out, 20, 1);  // PCM
+  Put16(out, 22, static_cast<uint16_t>(channels));
+  Put32(out, 24, static_cast<uint32_t>(sampleRate));
+  Put32(out, 28, static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(channels) * 2);
+  Put16(out, 32, static_cast<uint16_t>(channels * 2));
+  Put16(out, 34, 16);
+  PutTag(out, 36, "data");
+  Put32(out, 40, dataBytes);
+  for (size_t i = 0; i < samples.size(); ++i) Put16(out, 44 + 2 * i, static_cast<uint16_t>(samples[i]));
   return out;
 }
 
