@@ -9,7 +9,9 @@
 
 #include "cli/command_error.h"
 #include "shell/play_command.h"
+#include "shell/preview_command.h"
 #include "tools/compiler/build_command.h"
+#include "tools/compiler/new_command.h"
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 
@@ -26,10 +28,14 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"play", "play [GAME_DIR] [options]    play a game in its paper window", washi::RunPlayCommand},
+    {"preview",
+     "preview SCENE_DIR [--font FILE]    play a scene folder, rebuilding it as its files are saved",
+     washi::RunPreviewCommand},
     {"render", "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state",
      washi::RunRenderCommand},
     {"build", "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder",
      washi::RunBuildCommand},
+    {"new", "new SCENE_DIR    start a scene folder that builds and plays at once", washi::RunNewCommand},
     {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
      washi::RunDumpCommand},
 };

@@ -31,6 +31,16 @@ Reader::Reader(const std::string& path) : path_(path), state_(std::make_unique<S
   }
 }
 
+Reader::Reader(std::span<const uint8_t> bytes, const std::string& name)
+    : path_(name), state_(std::make_unique<State>()) {
+  state_->image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&state_->image, bytes.data(), bytes.size())) {
+    const std::string message = state_->image.message;
+    png_image_free(&state_->image);
+    throw FileError(FileAction::Read, name, "is not a PNG file libpng can read (" + message + ")");
+  }
+}
+
 Reader::~Reader() {
   png_image_free(&state_->image);
 }

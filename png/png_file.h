@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class Reader {
   // Throws FileError when the file cannot be opened or is not a PNG file
   // ("is not a PNG file libpng can read (...)").
   explicit Reader(const std::string& path);
+  // Reads PNG bytes held in memory, which must outlive the reader; `name`
+  // stands for the file in messages.
+  Reader(std::span<const uint8_t> bytes, const std::string& name);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;

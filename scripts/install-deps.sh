@@ -9,7 +9,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # scene compiler: glyphs and pictures
-  libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic librsvg2-bin
+  libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic
+  # scene compiler: pictures besides PNG, tracks besides PCM wave files
+  libjpeg-dev libwebp-dev librsvg2-dev libcairo2-dev libsndfile1-dev
   # player: window, input, sound, message boxes
   libsdl2-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager

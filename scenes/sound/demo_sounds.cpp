@@ -1,18 +1,21 @@
-// Makes the demo scene's tracks, so that the repository holds no recordings:
+// Made the demo scene's tracks, which scenes/demo keeps as ordinary files:
 //
-//   track1.wav  night air: a soft drone of fifths with wind through it, made
-//               to loop without a seam (it plays in a loop)
-//   track2.wav  a plucked phrase on a koto-like string in the miyako-bushi
-//               scale (it plays once, as the lanterns rise)
-//   track3.wav  a temple bell struck once, for the end
+//   track1.flac  night air: a soft drone of fifths with wind through it, made
+//                to loop without a seam (it plays in a loop)
+//   track2.flac  a plucked phrase on a koto-like string in the miyako-bushi
+//                scale (it plays once, as the lanterns rise)
+//   track3.flac  a temple bell struck once, for the end
 //
-// usage: washi_demo_sounds OUTPUT_DIR
+// Run it again only to change them:
+//   cmake --build build --target washi_demo_sounds
+//   build/scenes/washi_demo_sounds scenes/demo
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <random>
 #include <string>
@@ -23,36 +26,24 @@ namespace {
 constexpr int kRate = 22050;
 constexpr double kTau = 2 * std::numbers::pi;
 
-void Put16(std::ofstream& out, uint16_t value) {
-  out.put(static_cast<char>(value & 0xFF));
-  out.put(static_cast<char>(value >> 8));
-}
-
-void Put32(std::ofstream& out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-bool WriteWave(const std::string& path, const std::vector<double>& samples) {
-  std::ofstream out(path, std::ios::binary);
-  const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  Put32(out, 36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 1);  // mono
-  Put32(out, kRate);
-  Put32(out, kRate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  out.write("data", 4);
-  Put32(out, dataBytes);
+// 16-bit mono FLAC: lossless, so the game's wave tracks hold exactly these
+// samples, at a third of a wave file's size.
+bool WriteFlac(const std::string& path, const std::vector<double>& samples) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  std::vector<short> quantised;
+  quantised.reserve(samples.size());
   for (double sample : samples) {
     const double clamped = std::clamp(sample, -1.0, 1.0);
-    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(clamped * 32000))));
+    quantised.push_back(static_cast<short>(std::lround(clamped * 32000)));
   }
-  return static_cast<bool>(out);
+  const auto frames = static_cast<sf_count_t>(quantised.size());
+  const bool written = sf_writef_short(file, quantised.data(), frames) == frames;
+  return sf_close(file) == 0 && written;
 }
 
 void Normalise(std::vector<double>& samples, double peak) {
@@ -160,9 +151,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool written = WriteWave(folder + "/track1.wav", NightAir()) &&
-                       WriteWave(folder + "/track2.wav", KotoPhrase()) &&
-                       WriteWave(folder + "/track3.wav", TempleBell());
+  const bool written = WriteFlac(folder + "/track1.flac", NightAir()) &&
+                       WriteFlac(folder + "/track2.flac", KotoPhrase()) &&
+                       WriteFlac(folder + "/track3.flac", TempleBell());
   if (!written) {
     std::fprintf(stderr, "%s: cannot write the tracks into %s\n", argv[0], folder.c_str());
     return 1;

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/command_error.h"
 #include "png/png_file.h"
+#include "tests/compiler/media_fixtures.h"
 #include "tests/support/command_status.h"
 
 namespace washi {
@@ -140,6 +142,93 @@ TEST_F(BuildCommandTest, AGameFolderInANewPlaceIsMadeWithItsParents) {
   EXPECT_EQ(BuildScene(), 0);
   EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV0" / "Block0.dat"));
 }
+
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  WriteText(file, std::string(bytes.begin(), bytes.end()));
+}
+
+// The failure a build ends with: its message and its listed lines.
+cli::CommandError BuildFailure(const fs::path& scene, const fs::path& game) {
+  std::string sceneArgument = scene.string();
+  std::string gameArgument = game.string();
+  std::string option = "-o";
+  std::vector<char*> args = {sceneArgument.data(), option.data(), gameArgument.data()};
+  try {
+    RunBuildCommand(args);
+  } catch (const cli::CommandError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "the build succeeded";
+  return cli::CommandError(cli::ExitStatus::Done, "");
+}
+
+TEST_F(BuildCommandTest, ReadsEveryPictureAndSoundFormatAndWritesWaveTracks) {
+  namespace fixtures = scene::fixtures;
+  using fixtures::Sound;
+  fs::remove(scene / "track3.wav");
+  WriteText(scene / "block0.txt",
+            "[picture art/a.jpg layer=1][picture art/b.webp layer=2][picture art/c.svg layer=1]あ\n[stop]\n"
+            "[loop 3][loop 4][loop 5][loop 6]\n");
+  WriteBytes(scene / "art" / "a.jpg", fixtures::JpegBytes(16, 8));
+  WriteBytes(scene / "art" / "b.webp", fixtures::WebpBytes(16, 8));
+  WriteBytes(scene / "art" / "c.svg", fixtures::SvgBytes("16", "8"));
+  WriteBytes(scene / "track3.ogg", fixtures::SoundBytes(Sound::Vorbis, 2, 44100, 4410));
+  WriteBytes(scene / "track4.flac", fixtures::SoundBytes(Sound::Flac, 1, 22050, 2205));
+  WriteBytes(scene / "track5.mp3", fixtures::SoundBytes(Sound::Mp3, 1, 44100, 4410));
+  // A file named .wav that holds another format is read for what it is.
+  WriteBytes(scene / "track6.wav", fixtures::SoundBytes(Sound::Opus, 1, 48000, 4800));
+  ASSERT_EQ(BuildScene(), 0);
+  for (int track = 3; track <= 6; ++track) {
+    const std::string wave = ReadAll(game / "CD" / ("Track" + std::to_string(track) + ".wav"));
+    ASSERT_GT(wave.size(), 44u) << track;
+    EXPECT_EQ(wave.substr(0, 4), "RIFF") << track;
+    EXPECT_EQ(wave.substr(8, 8), "WAVEfmt ") << track;
+    EXPECT_EQ(wave[20], 1) << track;  // PCM
+  }
+}
+
+// An author starts from the demo: a copy of its folder builds as it is.
+TEST(DemoSceneTest, ACopyOfTheDemoFolderBuildsAsItIs) {
+  TemporaryFolder root;
+  const fs::path copy = root.path / "my-scene";
+  fs::copy(WASHI_DEMO_SOURCE_DIR, copy, fs::copy_options::recursive);
+  ASSERT_EQ(Build({copy.string(), "-o", (root.path / "my-game").string()}), 0);
+  for (const char* track : {"Track1.wav", "Track2.wav", "Track3.wav"})
+    EXPECT_TRUE(fs::is_regular_file(root.path / "my-game" / "CD" / track)) << track;
+}
+
+// Every failed build ends with the same line, whatever went wrong where.
+struct SummaryCase {
+  const char* name;
+  const char* file;
+  const char* content;
+  const char* listed;
+};
+
+class BuildSummaryTest : public BuildCommandTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(BuildSummaryTest, EndsWithTheCountOfErrors) {
+  const SummaryCase& c = GetParam();
+  WriteText(scene / c.file, c.content);
+  WriteText(scene / "block17.txt", "[picture art/missing.png layer=1]い\n");
+  const cli::CommandError failure = BuildFailure(scene, game);
+  EXPECT_EQ(std::string(failure.what()), "2 errors; nothing was written");
+  ASSERT_EQ(failure.Lines().size(), 2u);
+  const std::string lines = failure.Lines()[0] + "\n" + failure.Lines()[1];
+  EXPECT_NE(lines.find(c.listed), std::string::npos) << lines;
+  // The folder's mistake did not hide the compiler's.
+  EXPECT_NE(lines.find("art/missing.png is missing"), std::string::npos) << lines;
+  EXPECT_FALSE(fs::exists(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BuildSummaryTest,
+    ::testing::Values(SummaryCase{"TrackThatIsText", "track2.wav", "not a wave",
+                                  "track2.wav: is a text file, not a sound file washi reads"},
+                      SummaryCase{"BlockWithLeadingZero", "block01.txt", "あ\n", "without leading zeros"},
+                      SummaryCase{"SourceInEucJp", "block1.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xCA\xB8\n",
+                                  "iconv -f EUC-JP -t UTF-8"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct FolderCase {
   const char* name;

@@ -210,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "[right]あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(LineBreakingTest, AnEmptyMemoListingTakesOneLineAndNoMore) {
+  // With an empty store, page B's listing shows nothing at all (the caret
+  // waits on page A). The lines after it still follow one gap below, whole.
+  const PlayedPage page("あ\n[memo-b]\n[nop][nop][nop]いう\nえ\n");
+  ASSERT_TRUE(page.error.empty()) << page.error;
+  EXPECT_EQ(page.Lines(), (std::vector<std::string>{"あ", "いう", "え"}));
+  std::map<std::string, int> y;
+  for (const PlacedGlyph& glyph : page.glyphs) y[glyph.character] = glyph.y;
+  // あ's line, 16 rows and a gap; the listing's line, no rows and a gap.
+  EXPECT_EQ(y["い"], y["あ"] + 16 + 10 + 10);
+  EXPECT_EQ(y["う"], y["い"]);
+  EXPECT_EQ(y["え"], y["い"] + 16 + 10);
+}
+
 TEST(LineBreakingTest, CentredParagraphsAreCentredOnEveryLine) {
   const PlayedPage page("[centre]" + std::string(60, 'x') + " " + std::string(20, 'y') + "\n");
   ASSERT_TRUE(page.error.empty()) << page.error;

@@ -13,6 +13,7 @@
 #include "png/png_file.h"
 #include "renderer/renderer.h"
 #include "tools/compiler/picture_encoder.h"
+#include "tools/compiler/picture_files.h"
 #include "tools/compiler/scene_files.h"
 
 namespace washi::scene {
@@ -113,7 +114,7 @@ TEST(PictureTest, AFewColouredImageComesBackWithinTheInkSteps) {
   const fs::path file = WritePng(image, "few");
   RgbaImage read;
   std::string error;
-  ASSERT_TRUE(ReadPng(file.string(), read, error)) << error;
+  ASSERT_TRUE(ReadPictureFile(file.string(), read, error)) << error;
   PictureSpec picture;
   ASSERT_TRUE(EncodeInkPicture(read, picture, error)) << error;
   EXPECT_EQ(picture.Width, 96);
@@ -221,20 +222,9 @@ TEST(PictureTest, ScenePicturesStayInsideTheSceneFolder) {
   EXPECT_FALSE(pictures.Load("/etc/passwd.png", picture, error));
   EXPECT_NE(error.find("lies outside the scene folder"), std::string::npos) << error;
   EXPECT_FALSE(pictures.Load("notes.txt", picture, error));
-  EXPECT_NE(error.find("is not a .png file"), std::string::npos) << error;
+  EXPECT_NE(error.find("is not a .png, .jpg, .webp or .svg file"), std::string::npos) << error;
   EXPECT_FALSE(pictures.Load("washi-no-such-picture.png", picture, error));
   EXPECT_NE(error.find("is missing from the scene folder"), std::string::npos) << error;
-}
-
-TEST(PictureTest, AFileThatIsNotAPngIsReportedAsSuch) {
-  const fs::path file =
-      fs::temp_directory_path() / ("washi-picture-test-" + std::to_string(getpid()) + "-fake.png");
-  std::ofstream(file) << "not a picture";
-  RgbaImage image;
-  std::string error;
-  EXPECT_FALSE(ReadPng(file.string(), image, error));
-  EXPECT_NE(error.find("is not a PNG file"), std::string::npos) << error;
-  fs::remove(file);
 }
 
 }  // namespace

@@ -67,7 +67,12 @@ const ErrorCase kErrors[] = {
     {"BaseMarkWithoutReading", "｜漢字\n", "1:1", "｜ must be followed by the base text and its 《reading》"},
     {"RubyReadingTooWideForThePage", "｜漢《" + Repeat("か", 32) + "》\n", "1:1",
      "too wide to stay on the page"},
-    {"RubyTooWideForALine", "｜" + Repeat("漢", 24) + "《かん》\n", "1:1", "too wide to fit on one line"},
+    {"RubyTooWideForALine", "｜" + Repeat("漢", 24) + "《かん》\n", "1:1",
+     "a ruby base must fit on one line, and this one (24 characters) is too long: at most 23"},
+    // Wherever it stands: after text, and before a mark that may not start a line.
+    {"RubyTooWideAfterText", "長い｜" + Repeat("あ", 30) + "《よみ》。\n", "1:3",
+     "this one (30 characters) is too long: at most 23 characters of this size fit"},
+    {"NoPlaceLeftToBreak", Repeat("」", 40) + "\n", "1:23", "no place to end this line is left"},
     {"PageOverTwoHundredFiftySixItems", Repeat("a ", 140) + "\n", "1:261", "more than 256 layout items"},
     {"PageDrawingOverTwoHundredFiftyFiveGlyphs",
      Repeat("｜" + Repeat("字", 20) + "《" + Repeat("じ", 32) + "》\n", 5), "5:1", "more than 255 glyphs"},
@@ -87,6 +92,10 @@ const ErrorCase kErrors[] = {
     {"TimedPageWithoutClickTarget", "[mode timed]\n", "1:1", "[mode timed] needs a [click-target label]"},
     {"LeavingTheBlockInTimedMode", "*s\n[click-target s]\n[mode timed]\n[block 1]\n", "4:1", "in timed mode"},
     {"JumpLoopingWithoutStop", "*top\nあ\n[jump top]\n", "3:1", "loops back without a [stop]"},
+    {"BlockEnteringItselfAtOnce", "[block 0]\n", "1:1",
+     "[block 0] at the start of block 0 enters the same block again before any [stop]"},
+    {"ResumeReachedFromTheStart", "[nop]\n[resume]\n", "2:1",
+     "[resume] is reached from the start of block 0 without a [stop]"},
     {"BlockChangeAfterText", "あ\n[block 1]\n", "2:1",
      "a block change after text or choices on the same page"},
     {"AlignmentOnALineWithoutText", "[centre]\nあ\n", "1:1", "this line has no text"},
@@ -107,6 +116,49 @@ TEST(SourceErrorTest, EveryMistakeOfAFileIsListedInOrder) {
   EXPECT_TRUE(errors[0].starts_with("block0.txt:1:1: unknown command"));
   EXPECT_TRUE(errors[1].starts_with("block0.txt:3:1: [jump] names the label *x"));
   EXPECT_TRUE(errors[2].starts_with("block0.txt:4:1: track 9 is missing"));
+}
+
+TEST(SourceErrorTest, EveryPassRunsWhateverTheOthersFound) {
+  // Each of these once hid the ones after it: a missing track the pictures,
+  // a missing label the pictures, a ruby or timed-page mistake the glyph the
+  // font lacks, the tenth choice and the jump loop.
+  SceneFixture fixture;
+  fixture.glyphs.missing = {U'☃'};
+  fixture.Block(0, "[loop 1]\n[picture a.png]\n[picture b.png]\n[jump nowhere]\n漢《" + Repeat("か", 33) +
+                       "》\n[mode timed]\n☃\n*c\n" + Repeat("[choice c]選", 10) +
+                       "\n[stop]\n*d\nあ\n[jump d]\n");
+  const std::vector<std::string> errors = fixture.Errors();
+  const std::vector<std::string> expected = {
+      "block0.txt:1:1: track 1 is missing",
+      "block0.txt:2:1: the picture a.png is missing",
+      "block0.txt:3:1: the picture b.png is missing",
+      "block0.txt:4:1: [jump] names the label *nowhere",
+      "block0.txt:5:2: the ruby reading",
+      "block0.txt:6:1: [mode timed] needs a [click-target label]",
+      "block0.txt:7:1: the font has no glyph",
+      "block0.txt:9:100: more than nine choices on one page",
+      "block0.txt:13:1: this [jump] loops back without a [stop]",
+  };
+  ASSERT_EQ(errors.size(), expected.size()) << ::testing::PrintToString(errors);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(errors[i].starts_with(expected[i])) << errors[i];
+}
+
+TEST(SourceErrorTest, BlocksThatEnterEachOtherAtOnceAreRefused) {
+  SceneFixture fixture;
+  fixture.Block(0, "[block 1]\n").Block(1, "[nop]\n[block 2]\n").Block(2, "[block 1]\n");
+  const std::vector<std::string> errors = fixture.Errors();
+  ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("block1.txt:2:1: [block 2] is reached from the start of block 1"))
+      << errors[0];
+  EXPECT_TRUE(errors[1].starts_with("block2.txt:1:1: [block 1] is reached from the start of block 2"))
+      << errors[1];
+}
+
+TEST(SourceErrorTest, EnteringABlockAfterAStopIsNoLoop) {
+  SceneFixture fixture;
+  fixture.Block(0, "[choice a]はじめ\n[choice b]つづき\n[stop]\n*a\n[block 1]\n*b\n[resume]\n")
+      .Block(1, "[block 0]\n");
+  EXPECT_TRUE(fixture.Errors().empty()) << ::testing::PrintToString(fixture.Errors());
 }
 
 TEST(SourceErrorTest, AMistakeInOneBlockStopsTheWholeScene) {

@@ -54,7 +54,7 @@ TEST(SourceRobustnessTest, TheDemoSourceCompilesAsIs) {
   SceneFixture fixture;
   fixture.Block(0, "あ\n").Block(1, "い\n").Block(2, text).Track(1).Track(2).Track(3);
   for (const char* name :
-       {"art/night.png", "art/moon.png", "art/sky-lanterns-few.png", "art/sky-lanterns-many.png"}) {
+       {"art/night.svg", "art/moon.svg", "art/sky-lanterns-few.svg", "art/sky-lanterns-many.svg"}) {
     fixture.pictures.files[name] = SolidPicture(40, 20);
   }
   const std::vector<std::string> errors = fixture.Errors();

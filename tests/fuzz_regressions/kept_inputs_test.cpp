@@ -20,6 +20,8 @@ WASHI_FUZZ_TARGET(block_fuzzer)
 WASHI_FUZZ_TARGET(save_file_fuzzer)
 WASHI_FUZZ_TARGET(events_fuzzer)
 WASHI_FUZZ_TARGET(scene_source_fuzzer)
+WASHI_FUZZ_TARGET(picture_reader_fuzzer)
+WASHI_FUZZ_TARGET(track_reader_fuzzer)
 WASHI_FUZZ_TARGET(command_line_fuzzer)
 #undef WASHI_FUZZ_TARGET
 
@@ -35,6 +37,8 @@ const FuzzTarget kTargets[] = {
     {"save_file_fuzzer", save_file_fuzzer_TestOneInput},
     {"events_fuzzer", events_fuzzer_TestOneInput},
     {"scene_source_fuzzer", scene_source_fuzzer_TestOneInput},
+    {"picture_reader_fuzzer", picture_reader_fuzzer_TestOneInput},
+    {"track_reader_fuzzer", track_reader_fuzzer_TestOneInput},
     {"command_line_fuzzer", command_line_fuzzer_TestOneInput},
 };
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "format/opcodes.h"
 #include "tools/compiler/line_break_rules.h"
@@ -100,6 +101,7 @@ class Lowering {
       } else {
         Fail(statement.Position, "label *" + statement.Label + " is already defined on line " +
                                      std::to_string(labelLines_[static_cast<size_t>(it->second)]));
+        duplicateLines_.insert(statement.Position.Line);
       }
     }
   }
@@ -244,7 +246,10 @@ class Lowering {
         return;
       case StatementKind::Label:
         CloseSpan(position);
-        Emit(InstructionKind::Bind, position).Label = labels_.at(statement.Label);
+        // A second definition is reported; only the first marks a place.
+        if (!duplicateLines_.count(position.Line)) {
+          Emit(InstructionKind::Bind, position).Label = labels_.at(statement.Label);
+        }
         NewPage();
         return;
       case StatementKind::Command:
@@ -439,6 +444,7 @@ class Lowering {
   BlockProgram program_;
   std::map<std::string, int> labels_;
   std::vector<int> labelLines_;
+  std::set<int> duplicateLines_;  // lines that define a label a second time
   std::optional<OpenSpan> span_;
   std::vector<SourcePosition> pendingBlankLines_;
   bool pageHasText_ = false;

@@ -9,6 +9,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,12 +91,21 @@ struct Reference {
   SourcePosition Position;
 };
 
+// How a run from the block's start leaves the block before any [stop]: by
+// [block N] or by [resume]. Set by the page analysis.
+struct StartExit {
+  bool Resume = false;
+  int Number = 0;  // [block N]
+  SourcePosition Position;
+};
+
 struct BlockProgram {
   std::vector<Instruction> Code;
   std::vector<std::string> LabelNames;  // by label number
   std::vector<PictureUse> Pictures;     // by PictureIndex
   std::vector<Reference> Blocks;        // [block N]
   std::vector<Reference> Tracks;        // [play N] (N > 0) and [loop N]: files that must exist
+  std::optional<StartExit> LeavesFromStart;
 };
 
 bool IsLayoutItem(InstructionKind kind);

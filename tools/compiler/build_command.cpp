@@ -14,7 +14,7 @@
 #include "cli/command_error.h"
 #include "cli/command_line.h"
 #include "tools/compiler/glyph_rasteriser.h"
-#include "tools/compiler/scene_compiler.h"
+#include "tools/compiler/scene_build.h"
 #include "tools/compiler/scene_files.h"
 
 namespace washi {
@@ -26,8 +26,9 @@ using cli::ExitStatus;
 
 constexpr const char* kUsage =
     "usage: washi build SCENE_DIR -o GAME_DIR [--font FILE]\n"
-    "  Compiles the scene folder (block<N>.txt sources, PNG pictures, track<N>.wav\n"
-    "  tracks) into a game folder that washi play and washi render run:\n"
+    "  Compiles the scene folder (block<N>.txt sources; PNG, JPEG, WebP and SVG\n"
+    "  pictures; track<N> files in WAV, FLAC, Ogg Vorbis, Opus or MP3) into a game\n"
+    "  folder that washi play and washi render run:\n"
     "  GAME_DIR/Block/DIV<n>/Block<m>.dat and GAME_DIR/CD/Track<n>.wav.\n"
     "  The game is written into a new folder and replaces GAME_DIR only when the\n"
     "  whole build has succeeded. How to write scenes: docs/scene-format.md.\n"
@@ -36,6 +37,9 @@ constexpr const char* kUsage =
     "                 fontconfig prefers)\n";
 
 constexpr cli::OptionRule kOptions[] = {{"-o", "GAME_DIR", true}, {"--font", "FILE"}};
+
+// Enough to work through in one sitting; the count says how many remain.
+constexpr size_t kShownErrors = 50;
 
 CommandError Failure(const std::string& message, std::vector<std::string> lines = {}) {
   return CommandError(ExitStatus::Failed, message, std::move(lines));
@@ -53,32 +57,27 @@ void RunBuildCommand(std::span<char*> args) {
   const std::string gameDir = *line.Value("-o");
   std::string fontFile = line.Value("--font").value_or("");
 
-  std::vector<std::string> problems;
-  scene::SceneFolder folder = scene::ReadSceneFolder(sceneDir, problems);
-  if (!problems.empty()) throw Failure("", std::move(problems));
   std::string error;
+  std::unique_ptr<scene::FontRasteriser> font;
   if (fontFile.empty()) {
-    const std::optional<std::string> found = scene::FindJapaneseFont(error);
-    if (!found) throw Failure(error);
-    fontFile = *found;
+    if (const std::optional<std::string> found = scene::FindJapaneseFont(error)) fontFile = *found;
   }
-  const std::unique_ptr<scene::FontRasteriser> font = scene::FontRasteriser::Open(fontFile, error);
-  if (!font) throw Failure(error);
-  scene::ScenePictureFiles pictures(sceneDir);
-  const scene::CompiledScene compiled = scene::CompileScene(folder.Source, *font, pictures);
-  if (!compiled.Errors.empty()) {
-    std::vector<std::string> lines;
-    for (const scene::Diagnostic& diagnostic : compiled.Errors) lines.push_back(diagnostic.Text());
-    throw Failure(std::to_string(compiled.Errors.size()) +
-                      (compiled.Errors.size() == 1 ? " error" : " errors") + "; nothing was written",
-                  std::move(lines));
+  if (!fontFile.empty()) font = scene::FontRasteriser::Open(fontFile, error);
+  if (!font) {
+    // Without glyphs nothing can be laid out; the font is the one mistake to fix first.
+    throw Failure(scene::FailureSummary(1), {error});
   }
-  if (!scene::WriteGameFolder(gameDir, compiled.Blocks, folder.TrackFiles, error)) {
-    throw Failure(error + "; nothing was written");
+  const scene::SceneBuild build = scene::BuildSceneFolder(sceneDir, *font);
+  for (const std::string& note : build.Notes) std::printf("washi build: %s\n", note.c_str());
+  std::fflush(stdout);
+  if (!build.Errors.empty()) {
+    throw Failure(scene::FailureSummary(build.Errors.size()), scene::ErrorLines(build.Errors, kShownErrors));
   }
-  std::printf("washi build: %s: %zu block%s, %zu track%s\n", gameDir.c_str(), compiled.Blocks.size(),
-              compiled.Blocks.size() == 1 ? "" : "s", folder.TrackFiles.size(),
-              folder.TrackFiles.size() == 1 ? "" : "s");
+  if (!scene::WriteGameFolder(gameDir, build.Blocks, build.Tracks, error)) {
+    throw Failure(scene::FailureSummary(1), {error});
+  }
+  std::printf("washi build: %s: %zu block%s, %zu track%s\n", gameDir.c_str(), build.Blocks.size(),
+              build.Blocks.size() == 1 ? "" : "s", build.Tracks.size(), build.Tracks.size() == 1 ? "" : "s");
 }
 
 }  // namespace washi

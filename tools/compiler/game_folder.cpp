@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tools/compiler/scene_files.h"
+#include "tools/compiler/track_files.h"
 
 namespace washi::scene {
 
@@ -67,13 +68,21 @@ bool FillFolder(const fs::path& folder, const std::map<int, std::vector<uint8_t>
   }
   if (!tracks.empty()) {
     fs::create_directories(folder / "CD", code);
+    if (code) {
+      error = "cannot make " + (folder / "CD").string() + ": " + code.message();
+      return false;
+    }
     for (const auto& [number, source] : tracks) {
-      const fs::path target = folder / "CD" / ("Track" + std::to_string(number) + ".wav");
-      fs::copy_file(source, target, code);
-      if (code) {
-        error = "cannot copy " + source + " to " + target.string() + ": " + code.message();
+      std::vector<uint8_t> bytes;
+      std::vector<uint8_t> wave;
+      std::string why;
+      if (!ReadFileBytes(source, bytes, why) || !ConvertTrack(bytes, wave, why)) {
+        error = source + ": " + why;
         return false;
       }
+      bytes.clear();
+      bytes.shrink_to_fit();
+      if (!WriteFile(folder / "CD" / ("Track" + std::to_string(number) + ".wav"), wave, error)) return false;
     }
   }
   return true;

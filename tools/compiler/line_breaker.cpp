@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "format/opcodes.h"
 #include "format/page.h"
@@ -70,6 +72,7 @@ class SegmentBreaker {
         memoAdvance_(memoAdvance),
         errors_(errors),
         dropped_(items_.size(), false),
+        holdsLineOpen_(items_.size(), false),
         breakBefore_(items_.size(), 0),
         lineAfter_(items_.size()),
         lineBefore_(items_.size()) {}
@@ -83,9 +86,9 @@ class SegmentBreaker {
       if (line.empty()) break;
       // The paragraph's last line: a reading that would run off the page
       // moves to a line of its own.
-      const std::optional<size_t> off = OffPage(line, EndOpcode());
-      if (off && items_[*off].ruby && *off > line.front()) {
-        k = Force(*off, line.front() + 1);
+      const std::optional<OffPageItem> off = OffPage(line, EndOpcode());
+      if (off && items_[off->index].ruby && off->index > line.front()) {
+        k = Force(off->index, line.front() + 1);
         continue;
       }
       if (off) ReportOffPage(*off);
@@ -96,6 +99,8 @@ class SegmentBreaker {
   }
 
   bool Dropped(size_t item) const { return dropped_[item]; }
+  // A memo listing alone on its line, which needs a space after it.
+  bool HoldsLineOpen(size_t item) const { return holdsLineOpen_[item]; }
   // The alignment opcode inserted before the item, or 0, and the line it places.
   uint8_t BreakBefore(size_t item) const { return breakBefore_[item]; }
   const PlacedLine& LineBefore(size_t item) const { return lineBefore_[item]; }
@@ -115,8 +120,21 @@ class SegmentBreaker {
     if (item.memo) {
       const int worst = lineWidth_ + static_cast<int>(MemoSlotsPerPage) * (memoAdvance_ + 2);
       if (!pending_.empty() && worst + LineDueMargin > StartLineLimit) return Force(k, pending_.front() + 1);
+      // A listing of a page with no memos and no caret makes no item. Alone
+      // on its line it would leave the line empty, and an empty line keeps
+      // the layout placing lines one step at a time: the page would sink 8
+      // pixels with every instruction until the next item, which would then
+      // stand on a line of its own. A space after the listing keeps the
+      // line whole whatever the reader has stored.
+      if (LineItems(k).empty()) holdsLineOpen_[k] = true;
       Add(k, lineWidth_);  // the listing ends its line, so its width matters no further
       return k + 1;
+    }
+    if (item.ruby && item.addedWidth + LineDueMargin > StartLineLimit && !tooWide_.count(k)) {
+      // The player places a line only once the next item makes it due, so
+      // an item that is due on its own never shows, wherever it stands.
+      tooWide_.insert(k);
+      ReportTooWide(item);
     }
     if (item.ruby && rubyPending_) return Force(k, *rubyPending_ + 1);
     const int width = lineWidth_ + item.addedWidth;
@@ -130,8 +148,7 @@ class SegmentBreaker {
     }
     if (pending_.empty()) {
       // The player would find nothing to place and end the page here.
-      errors_.push_back({item.position, item.ruby ? "this ruby base is too wide to fit on one line"
-                                                  : "this glyph is too wide to fit on a line"});
+      if (!tooWide_.count(k)) errors_.push_back({item.position, "this glyph is too wide to fit on a line"});
       Add(k, 0);
       return k + 1;
     }
@@ -150,8 +167,8 @@ class SegmentBreaker {
       return Force(next, pending_.front() + 1);
     }
     const std::vector<size_t> line = LineItems(next);
-    if (const std::optional<size_t> off = OffPage(line, OpAlignJustify)) {
-      if (items_[*off].ruby && *off > line.front()) return Force(*off, line.front() + 1);
+    if (const std::optional<OffPageItem> off = OffPage(line, OpAlignJustify)) {
+      if (items_[off->index].ruby && off->index > line.front()) return Force(off->index, line.front() + 1);
       ReportOffPage(*off);
     }
     // The player's own break is a good one: follow it. The carried items'
@@ -177,6 +194,30 @@ class SegmentBreaker {
     if (items_[k].ruby) rubyPending_ = k;
   }
 
+  bool MarksAllowBreak(size_t b) const {
+    return !(items_[b - 1].flags & MayNotEndLine) && !(items_[b].flags & MayNotStartLine);
+  }
+
+  void ReportTooWide(const Item& item) {
+    int widest = 0;
+    for (const GlyphMetrics& glyph : item.glyphs) widest = std::max(widest, glyph.Advance + 2);
+    const int fit = widest > 0 ? (StartLineLimit - LineDueMargin) / widest : 0;
+    errors_.push_back({item.position, "a ruby base must fit on one line, and this one (" +
+                                          std::to_string(item.glyphs.size()) +
+                                          " characters) is too long: at most " + std::to_string(fit) +
+                                          " characters of this size fit; split it into shorter groups"});
+  }
+
+  void ReportNoBreak(size_t at) {
+    // A base already reported as too wide is the cause; say it once.
+    for (size_t index : pending_) {
+      if (tooWide_.count(index)) return;
+    }
+    errors_.push_back({items_[at].position,
+                       "no place to end this line is left: every break here would start a line with a "
+                       "closing mark or end one with an opening mark; break the text up"});
+  }
+
   bool BreakAllowed(size_t b) const {
     const Item& before = items_[b - 1];
     const Item& after = items_[b];
@@ -189,13 +230,19 @@ class SegmentBreaker {
   size_t Force(size_t limit, size_t minimum) {
     size_t at = limit;
     while (at >= minimum && at > 0 && !BreakAllowed(at)) --at;
-    if (at < minimum || at == 0) at = std::max(limit, minimum);  // no good place: break where forced
+    if (at < minimum || at == 0) {
+      // No good place: break where forced. Inside a Latin word longer than
+      // the line that is the best there is; against the marks' rule it
+      // would show what the rule promises never to show.
+      at = std::max(limit, minimum);
+      if (at < items_.size() && !MarksAllowBreak(at)) ReportNoBreak(at);
+    }
     // A line holds at most one ruby group; if its reading would run off the
     // page, the line ends before the group instead.
     const std::vector<size_t> line = LineItems(at);
-    if (const std::optional<size_t> off = OffPage(line, LineOpcode(at))) {
-      if (items_[*off].ruby && !line.empty() && *off > line.front()) {
-        at = *off;
+    if (const std::optional<OffPageItem> off = OffPage(line, LineOpcode(at))) {
+      if (items_[off->index].ruby && !line.empty() && off->index > line.front()) {
+        at = off->index;
         while (at > line.front() + 1 && !BreakAllowed(at)) --at;
       } else {
         ReportOffPage(*off);
@@ -269,9 +316,15 @@ class SegmentBreaker {
     return natural * 3 >= StartLineLimit * 2 ? OpAlignJustify : OpAlignLeft;
   }
 
+  // An item drawn past a side of the page, and whether that is its reading.
+  struct OffPageItem {
+    size_t index = 0;
+    bool reading = false;
+  };
+
   // Places a line as the player will (the same fixed-point steps) and
   // returns the first item that would be drawn past either side of the page.
-  std::optional<size_t> OffPage(const std::vector<size_t>& line, uint8_t opcode) const {
+  std::optional<OffPageItem> OffPage(const std::vector<size_t>& line, uint8_t opcode) const {
     int64_t width = 0;
     int64_t units = 0;
     for (size_t index : line) {
@@ -287,13 +340,14 @@ class SegmentBreaker {
     for (size_t index : line) {
       const Item& item = items_[index];
       if (!item.ruby) {
-        if (!item.glyphs.empty() && outside(pen / 256, item.glyphs.front().InkWidth)) return index;
+        if (!item.glyphs.empty() && outside(pen / 256, item.glyphs.front().InkWidth))
+          return OffPageItem{index};
         pen += int64_t{item.width} * 256 + gap;
         continue;
       }
       int64_t span = 0;
       for (const GlyphMetrics& glyph : item.glyphs) {
-        if (outside(pen / 256, glyph.InkWidth)) return index;
+        if (outside(pen / 256, glyph.InkWidth)) return OffPageItem{index};
         pen += int64_t{glyph.Advance} * 256 + gap;
         span += int64_t{glyph.Advance} * 256 + gap;
       }
@@ -302,19 +356,25 @@ class SegmentBreaker {
       for (const GlyphMetrics& glyph : item.reading) readingWidth += glyph.Advance + 1;
       int64_t x = pen - span / 2 - (readingWidth * 256) / 2;
       for (const GlyphMetrics& glyph : item.reading) {
-        if (outside(x / 256, glyph.InkWidth)) return index;
+        if (outside(x / 256, glyph.InkWidth)) return OffPageItem{index, true};
         x += int64_t{glyph.Advance} * 256 + 256;
       }
     }
     return std::nullopt;
   }
 
-  void ReportOffPage(size_t index) {
-    const Item& item = items_[index];
-    errors_.push_back(
-        {item.position, item.ruby ? "this ruby reading is too wide to stay on the page where its base "
-                                    "falls; shorten it or give it a longer base"
-                                  : "this text would run past the edge of the page"});
+  void ReportOffPage(OffPageItem off) {
+    const Item& item = items_[off.index];
+    if (tooWide_.count(off.index)) return;
+    if (off.reading) {
+      errors_.push_back(
+          {item.position,
+           "this ruby reading is too wide to stay on the page where its base falls; shorten it or "
+           "give it a longer base"});
+    } else {
+      errors_.push_back({item.position, item.ruby ? "this ruby base would run past the edge of the page"
+                                                  : "this text would run past the edge of the page"});
+    }
   }
 
   std::vector<Item> items_;
@@ -322,6 +382,8 @@ class SegmentBreaker {
   int memoAdvance_;
   std::vector<SourceError>& errors_;
   std::vector<bool> dropped_;
+  std::vector<bool> holdsLineOpen_;
+  std::set<size_t> tooWide_;  // ruby bases reported as wider than a line
   std::vector<uint8_t> breakBefore_;
   std::vector<std::optional<PlacedLine>> lineAfter_;
   std::vector<PlacedLine> lineBefore_;
@@ -419,6 +481,12 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
         if (breaker.Dropped(index)) continue;
         out.push_back(code[i]);
         if (const auto& line = breaker.LineAfter(index)) out.back().Lines.push_back(*line);
+        if (breaker.HoldsLineOpen(index)) {
+          Instruction space;
+          space.Kind = InstructionKind::Space;
+          space.Position = code[i].Position;
+          out.push_back(space);
+        }
         continue;
       }
       out.push_back(code[i]);

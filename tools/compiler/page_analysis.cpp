@@ -135,12 +135,15 @@ class PageWalker {
           if (instruction.Opcode == OpStop || instruction.Opcode == OpHalt) return;
           if (instruction.Opcode == OpResumeBlock) {
             CheckBlockChange(instruction, items, choices);
+            if (entry == 0) program_.LeavesFromStart = StartExit{true, 0, instruction.Position};
             return;
           }
           break;
         case InstructionKind::OpcodeByte:
           if (instruction.Opcode == OpChangeBlock) {
             CheckBlockChange(instruction, items, choices);
+            if (entry == 0)
+              program_.LeavesFromStart = StartExit{false, instruction.Number, instruction.Position};
             return;
           }
           break;

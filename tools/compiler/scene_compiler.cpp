@@ -18,6 +18,7 @@
 namespace washi::scene {
 
 std::string Diagnostic::Text() const {
+  if (Position.Line == 0) return File + ": " + Message;
   return File + ":" + std::to_string(Position.Line) + ":" + std::to_string(Position.Column) + ": " + Message;
 }
 
@@ -34,8 +35,12 @@ class SceneCompiler {
   SceneCompiler(const SceneSource& scene, GlyphProvider& glyphs, PictureProvider& pictures)
       : scene_(scene), glyphs_(glyphs), pictures_(pictures) {}
 
+  // Every pass runs on what it can check, whatever the passes before it
+  // found: a glyph the font lacks is laid out as a blank of the text size, a
+  // picture that cannot be read as an empty one, so that one run reports
+  // every mistake of the scene. Nothing is kept when any pass found one.
   CompiledScene Run() {
-    std::set<int> numbers;
+    std::set<int> numbers = scene_.UnreadBlocks;
     for (const BlockSource& source : scene_.Blocks) numbers.insert(source.Number);
     std::vector<BlockState> blocks(scene_.Blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -45,7 +50,7 @@ class SceneCompiler {
       block.errors = std::move(parsed.Errors);
       block.program = LowerStatements(parsed.Statements, block.errors);
       CheckReferences(block, numbers);
-      if (block.errors.empty()) RenderGlyphs(block);
+      RenderGlyphs(block);
     }
     // A memo listing may show any glyph the reader could have picked: it is
     // taken as wide, tall and low as the largest of them.
@@ -59,8 +64,9 @@ class SceneCompiler {
     }
     memoGlyph.Offset = memoExtent - memoGlyph.Rows;
     CompiledScene out;
+    for (BlockState& block : blocks) Finish(block, memoGlyph, out);
+    CheckBlockEntries(blocks);
     for (BlockState& block : blocks) {
-      if (block.errors.empty()) Finish(block, memoGlyph, out);
       for (const SourceError& error : block.errors) {
         out.Errors.push_back({block.source->FileName, error.Position, error.Message});
       }
@@ -90,6 +96,84 @@ class SceneCompiler {
                                                         std::to_string(reference.Number) + ".wav"});
       }
     }
+  }
+
+  // A run from a block's start that enters a block before any [stop] runs
+  // that block's start at once. Where such entries lead back to a block
+  // already entered, the scene would enter blocks without end and never show
+  // a page. [resume] may enter block 0 (when nothing is saved yet) or any
+  // block some [block N] enters and saves.
+  void CheckBlockEntries(std::vector<BlockState>& blocks) {
+    std::map<int, BlockState*> byNumber;
+    std::set<int> resumable = {0};
+    for (BlockState& block : blocks) {
+      byNumber[block.source->Number] = &block;
+      for (const Reference& reference : block.program.Blocks) {
+        if (reference.Number != 0) resumable.insert(reference.Number);
+      }
+    }
+    const auto next = [&](const BlockState& block) {
+      std::set<int> targets;
+      const std::optional<StartExit>& exit = block.program.LeavesFromStart;
+      if (!exit) return targets;
+      if (exit->Resume) targets = resumable;
+      if (!exit->Resume) targets.insert(exit->Number);
+      std::erase_if(targets, [&](int number) { return byNumber.count(number) == 0; });
+      return targets;
+    };
+    for (BlockState& block : blocks) {
+      // Is this block's start among the starts its own exit leads to?
+      std::set<int> seen;
+      std::vector<int> open(1, block.source->Number);
+      bool loops = false;
+      std::vector<int> path;
+      while (!open.empty() && !loops) {
+        const int number = open.back();
+        open.pop_back();
+        for (int target : next(*byNumber.at(number))) {
+          if (target == block.source->Number) loops = true;
+          if (seen.insert(target).second) open.push_back(target);
+        }
+      }
+      if (!loops) continue;
+      const StartExit& exit = *block.program.LeavesFromStart;
+      const std::string self = std::to_string(block.source->Number);
+      if (exit.Resume) {
+        block.errors.push_back(
+            {exit.Position, "[resume] is reached from the start of block " + self +
+                                " without a [stop], and the block it resumes can lead back here (block 0 "
+                                "when nothing is saved yet): the scene would enter blocks without end; end "
+                                "the page with [stop] first, or give the reader a choice"});
+      } else if (exit.Number == block.source->Number) {
+        block.errors.push_back({exit.Position, "[block " + self + "] at the start of block " + self +
+                                                   " enters the same block again before any [stop]: the "
+                                                   "scene would enter it without end"});
+      } else {
+        block.errors.push_back({exit.Position, "[block " + std::to_string(exit.Number) +
+                                                   "] is reached from the start of block " + self +
+                                                   " without a [stop], and block " +
+                                                   std::to_string(exit.Number) +
+                                                   " leads back here the same way: the scene would enter "
+                                                   "blocks without end; end a page with [stop] first"});
+      }
+    }
+  }
+
+  // Stands in for a glyph the font could not draw, so that the layout can
+  // still be checked: blank, as wide and tall as the size's em.
+  GlyphSpec Substitute(GlyphSize size) const {
+    const int pixels = glyphs_.PixelSize(size);
+    GlyphSpec glyph;
+    glyph.Advance = static_cast<uint8_t>(pixels);
+    glyph.BytesPerRow = static_cast<uint8_t>(pixels / 2);
+    glyph.Rows = static_cast<uint8_t>(pixels);
+    glyph.Ink.assign(static_cast<size_t>(glyph.BytesPerRow) * glyph.Rows, 0);
+    return glyph;
+  }
+
+  const GlyphSpec& Drawn(GlyphKey key) {
+    if (const auto it = glyphCache_.find(key); it != glyphCache_.end()) return it->second;
+    return substitutes_.try_emplace(key, Substitute(key.Size)).first->second;
   }
 
   std::optional<GlyphSpec> Glyph(GlyphKey key, SourcePosition position, BlockState& block) {
@@ -145,9 +229,14 @@ class SceneCompiler {
       return &kEmpty;
     }
     if (const auto it = pictureCache_.find(use.File); it != pictureCache_.end()) return &it->second;
+    if (const auto it = pictureFailures_.find(use.File); it != pictureFailures_.end()) {
+      block.errors.push_back({use.Position, it->second});
+      return nullptr;
+    }
     PictureSpec picture;
     std::string error;
     if (!pictures_.Load(use.File, picture, error)) {
+      pictureFailures_[use.File] = error;
       block.errors.push_back({use.Position, error});
       return nullptr;
     }
@@ -157,7 +246,7 @@ class SceneCompiler {
   void Finish(BlockState& block, GlyphMetrics memoGlyph, CompiledScene& out) {
     BlockProgram& program = block.program;
     const MetricsLookup metrics = [this](GlyphKey key) {
-      const GlyphSpec& glyph = glyphCache_.at(key);
+      const GlyphSpec& glyph = Drawn(key);
       return GlyphMetrics{glyph.Advance, glyph.Rows, glyph.VerticalOffset / 2, 2 * glyph.BytesPerRow};
     };
     BreakLines(program, metrics, memoGlyph, block.errors);
@@ -184,15 +273,15 @@ class SceneCompiler {
     for (const Instruction& instruction : program.Code) {
       if (instruction.Kind == InstructionKind::Glyph) {
         assets.Glyphs[{instruction.Character, GlyphSize::Text}] =
-            glyphCache_.at({instruction.Character, GlyphSize::Text});
+            Drawn({instruction.Character, GlyphSize::Text});
       } else if (instruction.Kind == InstructionKind::Ruby) {
-        for (char32_t c : instruction.Base)
-          assets.Glyphs[{c, GlyphSize::Text}] = glyphCache_.at({c, GlyphSize::Text});
+        for (char32_t c : instruction.Base) assets.Glyphs[{c, GlyphSize::Text}] = Drawn({c, GlyphSize::Text});
         for (char32_t c : instruction.Reading)
-          assets.Glyphs[{c, GlyphSize::Ruby}] = glyphCache_.at({c, GlyphSize::Ruby});
+          assets.Glyphs[{c, GlyphSize::Ruby}] = Drawn({c, GlyphSize::Ruby});
       }
     }
-    if (!block.errors.empty()) return;
+    // Assembled even after mistakes, for its size: a block too large for the
+    // player is one more thing to report.
     std::vector<uint8_t> bytes = AssembleBlock(program, assets, block.errors);
     if (block.errors.empty()) out.Blocks[block.source->Number] = std::move(bytes);
   }
@@ -203,7 +292,9 @@ class SceneCompiler {
   std::map<GlyphKey, GlyphSpec> glyphCache_;
   std::map<GlyphKey, std::string> glyphFailures_;
   std::set<std::pair<const BlockSource*, GlyphKey>> reportedIn_;
+  std::map<GlyphKey, GlyphSpec> substitutes_;
   std::map<std::string, PictureSpec> pictureCache_;
+  std::map<std::string, std::string> pictureFailures_;
 };
 
 }  // namespace

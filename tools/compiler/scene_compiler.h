@@ -23,10 +23,14 @@ struct BlockSource {
 
 struct SceneSource {
   std::vector<BlockSource> Blocks;
-  std::set<int> Tracks;  // track numbers whose wave files the scene has
+  // Blocks the folder has whose sources could not be read (their mistakes
+  // are reported apart): [block N] may still name them.
+  std::set<int> UnreadBlocks;
+  std::set<int> Tracks;  // track numbers the scene has a file for
 };
 
-// A mistake, located in its file: prints as "file:line:column: message".
+// A mistake, located in its file: prints as "file:line:column: message", or
+// "file: message" for one about the file as a whole (Position.Line 0).
 struct Diagnostic {
   std::string File;
   SourcePosition Position;

@@ -1,12 +1,14 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "format/byte_order.h"
+#include "files/file_access.h"
+#include "files/file_error.h"
 #include "tools/compiler/scene_files.h"
+#include "tools/compiler/source_encoding.h"
+#include "tools/compiler/track_files.h"
 
 namespace washi::scene {
 
@@ -15,6 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kLargestSource = 4 << 20;
+// Tracks are read whole into memory: anything near this size is not a track.
+constexpr std::uintmax_t kLargestTrack = 1u << 30;
+
+constexpr std::array<const char*, 6> kTrackExtensions = {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,95 +45,171 @@ int NumberedName(const std::string& name, const std::string& prefix, const std::
   return std::stoi(digits);
 }
 
-}  // namespace
-
-bool IsWaveFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  char header[12] = {};
-  if (!in.read(header, sizeof header) || std::string(header, 4) != "RIFF" ||
-      std::string(header + 8, 4) != "WAVE") {
-    error = "is not a RIFF WAVE file";
-    return false;
+// The track number of a file named track<N>.<sound extension>, or as above.
+int TrackName(const std::string& name) {
+  for (const char* extension : kTrackExtensions) {
+    if (const int number = NumberedName(name, "track", extension); number != -1) return number;
   }
-  bool format = false;
-  bool data = false;
-  char chunk[8];
-  // Walk the chunks; a damaged size simply ends the walk.
-  for (int count = 0; count < 1000 && in.read(chunk, sizeof chunk); ++count) {
-    const std::string id(chunk, 4);
-    const uint32_t size = ReadLe32(reinterpret_cast<const uint8_t*>(chunk + 4));
-    if (id == "fmt ") format = true;
-    if (id == "data") {
-      data = size > 0;
-      break;
-    }
-    in.seekg(size + (size & 1), std::ios::cur);
-  }
-  if (!format || !data) {
-    error = format ? "has no sound in it (no data chunk)" : "has no format chunk";
-    return false;
-  }
-  return true;
+  return -1;
 }
 
-SceneFolder ReadSceneFolder(const std::string& folder, std::vector<std::string>& errors) {
-  SceneFolder scene;
-  std::error_code code;
-  if (!fs::is_directory(folder, code)) {
-    errors.push_back(folder + ": no such scene folder");
-    return scene;
-  }
-  std::set<int> blocks;
-  std::vector<fs::path> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code))
-    entries.push_back(entry.path());
-  if (code) {
-    errors.push_back(folder + ": cannot list the folder: " + code.message());
-    return scene;
-  }
-  std::sort(entries.begin(), entries.end());
-  for (const fs::path& path : entries) {
-    const std::string name = path.filename().string();
-    const std::string shown = (fs::path(folder) / name).string();
-    if (const int block = NumberedName(name, "block", ".txt"); block != -1) {
-      if (block == -2) {
-        errors.push_back(shown + ": write block numbers without leading zeros (block1.txt, not block01.txt)");
-      } else if (block == -3) {
-        errors.push_back(shown + ": block numbers run from 0 to 255");
-      } else if (!blocks.insert(block).second) {
-        errors.push_back(shown + ": a second source for block " + std::to_string(block));
-      } else if (fs::file_size(path, code) > kLargestSource) {
-        errors.push_back(shown + ": too large for a block source (over 4 MB)");
-      } else {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-          errors.push_back(shown + ": cannot be read");
-        } else {
-          scene.Source.Blocks.push_back({block, shown, text.str()});
-        }
-      }
-    } else if (const int track = NumberedName(name, "track", ".wav"); track != -1) {
-      std::string error;
-      if (track == -2) {
-        errors.push_back(shown + ": write track numbers without leading zeros (track3.wav, not track03.wav)");
-      } else if (track == -3) {
-        errors.push_back(shown + ": track numbers run from 0 to 255");
-      } else if (scene.TrackFiles.count(track)) {
-        errors.push_back(shown + ": a second file for track " + std::to_string(track));
-      } else if (!IsWaveFile(path.string(), error)) {
-        errors.push_back(shown + ": " + error);
-      } else {
-        scene.TrackFiles[track] = path.string();
-        scene.Source.Tracks.insert(track);
-      }
+// A path as a shell reads it, for commands the author may copy.
+std::string ShellQuoted(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-';
+  });
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
     }
   }
-  std::sort(scene.Source.Blocks.begin(), scene.Source.Blocks.end(),
-            [](const BlockSource& a, const BlockSource& b) { return a.Number < b.Number; });
-  if (!blocks.count(0)) errors.push_back(folder + ": no block0.txt; a scene starts with block 0");
-  return scene;
+  return quoted + "'";
+}
+
+class FolderReader {
+ public:
+  FolderReader(const std::string& folder, std::vector<Diagnostic>& errors)
+      : folder_(folder), errors_(errors) {}
+
+  SceneFolder Read() {
+    std::error_code code;
+    if (!fs::is_directory(folder_, code)) {
+      Fail(folder_, "no such scene folder");
+      return scene_;
+    }
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, code))
+      entries.push_back(entry.path());
+    if (code) {
+      Fail(folder_, "cannot list the folder: " + code.message());
+      return scene_;
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& path : entries) {
+      const std::string name = path.filename().string();
+      const std::string shown = (fs::path(folder_) / name).string();
+      if (const int block = NumberedName(name, "block", ".txt"); block != -1) {
+        ReadBlock(path, shown, block);
+      } else if (const int track = TrackName(name); track != -1) {
+        ReadTrack(path, shown, track);
+      }
+    }
+    std::sort(scene_.Source.Blocks.begin(), scene_.Source.Blocks.end(),
+              [](const BlockSource& a, const BlockSource& b) { return a.Number < b.Number; });
+    if (!blocks_.count(0)) Fail(folder_, "no block0.txt; a scene starts with block 0");
+    return std::move(scene_);
+  }
+
+ private:
+  void Fail(const std::string& file, const std::string& message) {
+    errors_.push_back({file, {0, 0}, message});
+  }
+
+  void ReadBlock(const fs::path& path, const std::string& shown, int block) {
+    std::error_code code;
+    if (block == -2) {
+      Fail(shown, "write block numbers without leading zeros (block1.txt, not block01.txt)");
+      return;
+    }
+    if (block == -3) {
+      Fail(shown, "block numbers run from 0 to 255");
+      return;
+    }
+    if (!blocks_.insert(block).second) {
+      Fail(shown, "a second source for block " + std::to_string(block));
+      return;
+    }
+    // From here on the block exists: [block N] may name it whatever else is wrong.
+    if (fs::file_size(path, code) > kLargestSource) {
+      Fail(shown, "too large for a block source (over 4 MB)");
+      scene_.Source.UnreadBlocks.insert(block);
+      return;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadFileBytes(path.string(), bytes, error)) {
+      Fail(shown, error);
+      scene_.Source.UnreadBlocks.insert(block);
+      return;
+    }
+    DecodedSource decoded =
+        DecodeSourceText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (decoded.Encoding == SourceEncoding::Unknown) {
+      const std::string converted = shown + ".utf8";
+      Fail(shown, "is not UTF-8, UTF-16 or Shift-JIS (CP932) text; it looks like " + decoded.Likely +
+                      ". Convert it to UTF-8 with: iconv -f " + decoded.Likely + " -t UTF-8 -o " +
+                      ShellQuoted(converted) + " " + ShellQuoted(shown) + " && mv " + ShellQuoted(converted) +
+                      " " + ShellQuoted(shown));
+      scene_.Source.UnreadBlocks.insert(block);
+      return;
+    }
+    if (!decoded.Problem.empty()) {
+      Fail(shown, decoded.Problem);
+      scene_.Source.UnreadBlocks.insert(block);
+      return;
+    }
+    if (decoded.Encoding != SourceEncoding::Utf8 &&
+        decoded.Encoding != SourceEncoding::Utf8WithByteOrderMark) {
+      scene_.Notes.push_back(shown + ": read as " + EncodingName(decoded.Encoding));
+    }
+    scene_.Source.Blocks.push_back({block, shown, std::move(decoded.Text)});
+  }
+
+  void ReadTrack(const fs::path& path, const std::string& shown, int track) {
+    std::error_code code;
+    if (track == -2) {
+      Fail(shown, "write track numbers without leading zeros (track3.wav, not track03.wav)");
+      return;
+    }
+    if (track == -3) {
+      Fail(shown, "track numbers run from 0 to 255");
+      return;
+    }
+    if (!tracks_.insert(track).second) {
+      Fail(shown, "a second file for track " + std::to_string(track));
+      return;
+    }
+    // From here on the track exists: [play N] may name it whatever else is wrong.
+    scene_.Source.Tracks.insert(track);
+    if (fs::file_size(path, code) > kLargestTrack) {
+      Fail(shown, "is over 1 GB, too large for a track");
+      return;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    TrackInfo info;
+    if (!ReadFileBytes(path.string(), bytes, error) || !InspectTrack(bytes, info, error)) {
+      Fail(shown, error);
+      return;
+    }
+    scene_.TrackFiles[track] = path.string();
+  }
+
+  const std::string& folder_;
+  std::vector<Diagnostic>& errors_;
+  SceneFolder scene_;
+  std::set<int> blocks_;
+  std::set<int> tracks_;
+};
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  try {
+    bytes = files::ReadWholeFile(path);
+    return true;
+  } catch (const FileError& failure) {
+    error = "cannot be read (" + failure.Reason() + ")";
+    return false;
+  }
+}
+
+SceneFolder ReadSceneFolder(const std::string& folder, std::vector<Diagnostic>& errors) {
+  return FolderReader(folder, errors).Read();
 }
 
 }  // namespace washi::scene

@@ -1,0 +1,82 @@
+// `washi preview` on the real X server: an edited line shows in the next
+// frames; a broken line brings up the error box and the old text stays.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/desktop/player_fixture.h"
+
+namespace washi::desktop {
+namespace {
+
+using PreviewTest = PlayerTest;
+
+void SaveSource(const std::string& folder, const std::string& text) {
+  // Written beside the file and renamed over it, as many editors save.
+  const std::string temporary = folder + "/.block0.txt.tmp";
+  std::ofstream(temporary, std::ios::binary) << text;
+  std::filesystem::rename(temporary, folder + "/block0.txt");
+}
+
+// The band of the window where the first lines of text stand.
+std::vector<uint8_t> TextBand(const DesktopSession& session, const std::string& window) {
+  const std::optional<Geometry> geometry = session.GeometryOf(window);
+  if (!geometry) return {};
+  const Screenshot shot = session.Shoot();
+  std::vector<uint8_t> band;
+  for (int32_t y = geometry->Y + 96; y < geometry->Y + 176 && y < shot.Height; ++y) {
+    for (int32_t x = geometry->X + 140; x < geometry->X + 610 && x < shot.Width; ++x) {
+      const uint8_t* pixel = shot.At(x, y);
+      band.insert(band.end(), pixel, pixel + 3);
+    }
+  }
+  return band;
+}
+
+// Waits until the band holds still for half a second and differs from
+// `other`; the band then (empty if it never did).
+std::vector<uint8_t> SettledBandUnlike(const DesktopSession& session, const std::string& window,
+                                       const std::vector<uint8_t>& other) {
+  std::vector<uint8_t> last;
+  int unchanged = 0;
+  const bool settled = WaitFor(
+      [&] {
+        std::vector<uint8_t> now = TextBand(session, window);
+        unchanged = !now.empty() && now == last && now != other ? unchanged + 1 : 0;
+        last = std::move(now);
+        return unchanged >= 5;  // asked every 100 ms
+      },
+      Patience);
+  return settled ? last : std::vector<uint8_t>{};
+}
+
+TEST_F(PreviewTest, AnEditShowsAtOnceAndABrokenLineKeepsTheOldText) {
+  const std::string scene = session.Folder() + "/scene";
+  std::filesystem::create_directories(scene);
+  SaveSource(scene, "あいう\n");
+  player = session.Spawn({WASHI_EXECUTABLE, "preview", scene}, errFile);
+  ASSERT_GT(player, 0);
+  window = WaitForWindow(656, 384);
+  ASSERT_FALSE(window.empty()) << "no paper window; the preview said:\n" << PlayerErrors();
+  const std::vector<uint8_t> first = SettledBandUnlike(session, window, {});
+  ASSERT_FALSE(first.empty());
+
+  SaveSource(scene, "あいうえおかきくけこ\n");
+  const std::vector<uint8_t> edited = SettledBandUnlike(session, window, first);
+  ASSERT_FALSE(edited.empty()) << "the edited text never showed; the preview said:\n" << PlayerErrors();
+
+  SaveSource(scene, "あいう[stopp]\n");
+  const std::string box = WaitForBox();
+  ASSERT_FALSE(box.empty()) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("block0.txt:1:4: unknown command [stopp]"), std::string::npos)
+      << PlayerErrors();
+  session.Run("xdotool windowactivate --sync " + box + " key Return");
+  ASSERT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience));
+  EXPECT_TRUE(WaitFor([&] { return TextBand(session, window) == edited; }, Patience))
+      << "the old text did not stay";
+}
+
+}  // namespace
+}  // namespace washi::desktop
