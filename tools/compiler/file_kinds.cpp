@@ -53,7 +53,8 @@ FileKind SniffFileKind(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WAVE", 8)) return FileKind::Wave;
   if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "AVI ", 8)) return FileKind::Avi;
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return FileKind::Gif;
-  if (StartsWith(bytes, "II*\0") || StartsWith(bytes, std::string_view("MM\0*", 4))) return FileKind::Tiff;
+  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
+    return FileKind::Tiff;
   if (StartsWith(bytes, "fLaC")) return FileKind::Flac;
   if (StartsWith(bytes, "OggS")) return FileKind::Ogg;
   if (StartsWith(bytes, "ID3") || IsMpegFrame(bytes)) return FileKind::Mp3;
@@ -66,7 +67,7 @@ FileKind SniffFileKind(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, "\x1F\x8B")) return FileKind::Gzip;
   if (LooksLikeSvg(bytes)) return FileKind::Svg;
   // "BM" alone would catch too much text; a bitmap's header size follows.
-  if (StartsWith(bytes, "BM") && bytes.size() > 14 && bytes[14] >= 12 && bytes[15] == 0) return FileKind::Bmp;
+  if (StartsWith(bytes, "BM") && bytes.size() > 15 && bytes[14] >= 12 && bytes[15] == 0) return FileKind::Bmp;
   if (LooksLikeText(bytes)) return FileKind::Text;
   return FileKind::Unknown;
 }
