@@ -12,9 +12,12 @@
 
 #include "engine/page_buttons.h"
 #include "files/file_host.h"
+#include "files/save_file.h"
+#include "format/byte_order.h"
 #include "format/page.h"
-#include "tools/compiler/glyph_rasteriser.h"
+#include "format/save_file_image.h"
 #include "shell/preview_stepper.h"
+#include "tools/compiler/glyph_rasteriser.h"
 
 namespace washi::preview {
 namespace {
@@ -134,6 +137,26 @@ TEST_F(LivePreviewTest, TheSceneRestartsAtTheBlockThatChanged) {
   // The old scene's music ends with it.
   ASSERT_FALSE(host->tracks.empty());
   EXPECT_EQ(host->tracks.back(), 0);
+}
+
+TEST_F(LivePreviewTest, TheMemoStoreIsCarriedAcrossARestart) {
+  // Two memos on page A, from an earlier session.
+  uint8_t memos[MemoStoreSize] = {};
+  WriteLe32(memos + MemoHeaderCountA, 2);
+  WriteLe32(memos + MemoHeaderIndex, 2);
+  files::WriteSaveFile(host->TempDir(), memos);
+  stepper->InitEngine(frame.data(), +1);
+  ASSERT_EQ(stepper->engine().MemoCountA, 2u);
+  // Only what the scene holds now may carry over: the file it started from
+  // is gone.
+  fs::remove(files::SaveFilePath(host->TempDir()));
+
+  Play(120);
+  Save("block0.txt", "あいうえお\n[stop]\n[block 1]\n");
+  Play(150);
+  ASSERT_EQ(GlyphsShown(), 5u) << "restarted";
+  EXPECT_EQ(stepper->engine().MemoCountA, 2u);
+  EXPECT_EQ(stepper->engine().MemoIndex, 2u);
 }
 
 TEST_F(LivePreviewTest, FilesThatAreNotTheScenesAreLeftAlone) {
