@@ -5,17 +5,11 @@
 
 #include "engine/engine.h"
 #include "engine/page_buttons.h"
+#include "engine/page_groups.h"
 
 namespace washi {
 
 namespace {
-
-constexpr int16_t PageRight = PageWidth - 1;
-constexpr int16_t PageBottom = PageHeight - 1;
-
-bool IsLabelGroup(uint8_t group) {
-  return group >= FirstLabelGroup && group <= LastLabelGroup;
-}
 
 struct Selection {
   bool found = false;

@@ -2,16 +2,11 @@
 
 #include <cstdlib>
 
+#include "engine/page_groups.h"
+
 namespace washi {
 
 namespace {
-
-constexpr int16_t PageRight = PageWidth - 1;
-constexpr int16_t PageBottom = PageHeight - 1;
-
-bool IsLabelGroup(uint8_t group) {
-  return group >= FirstLabelGroup && group <= LastLabelGroup;
-}
 
 // Whether a click that selects `group` does anything, by the frame step's
 // rules: a label the page never wrote spends the click, and so do groups 0,

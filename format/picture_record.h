@@ -43,6 +43,25 @@ constexpr uint8_t PaletteInk(uint16_t word, int channelShift) {
 inline constexpr int LongestColourRun = 4;         // in one code byte
 inline constexpr int LongestTransparentRun = 256;  // in the two-byte code
 
+struct PictureRun {
+  int length = 0;  // in pixels
+  int colour = 0;  // 0: transparent
+};
+
+// Reads the run that starts at codes[code] and moves `code` past it. False
+// when the codes end first, `code` reaching `count`, within or before it.
+constexpr bool ReadPictureRun(const uint8_t* codes, uint32_t count, uint32_t& code, PictureRun& run) {
+  if (code >= count) return false;
+  const uint8_t b = codes[code++];
+  if (b != 0) {
+    run = {(b >> 6) + 1, b & 63};
+    return true;
+  }
+  if (code >= count) return false;
+  run = {codes[code++] + 1, 0};
+  return true;
+}
+
 // How transparent runs of two to four pixels are written. Both read back the
 // same; the longer form is what fixtures use to reach the two-byte code.
 enum class TransparentRunCodes : uint8_t {

@@ -128,18 +128,10 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
       column = at / 3;
       code = static_cast<uint32_t>(in - codes);
     }
-    if (code >= PictureRunBytes) break;
-    const uint8_t b = codes[code++];
-    int length;
-    int colour;
-    if (b != 0) {
-      length = (b >> 6) + 1;
-      colour = b & 63;
-    } else {
-      if (code >= PictureRunBytes) break;
-      length = codes[code++] + 1;
-      colour = 0;
-    }
+    PictureRun run;
+    if (!ReadPictureRun(codes, PictureRunBytes, code, run)) break;
+    int length = run.length;
+    const int colour = run.colour;
     if (column + length < visibleWidth) {
       // Inside the row and on the page: laid down at once.
       uint8_t* out = amounts + column * 3;

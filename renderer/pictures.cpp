@@ -96,18 +96,10 @@ void DrawPictureRunsPortable(const uint8_t* codes, const uint8_t (*ink)[3], cons
   int column = 0;
   uint8_t* rowPixels = target.FirstRow;
   while (true) {
-    if (code >= PictureRunBytes) return;  // codes ran out: the rest stays undrawn
-    const uint8_t b = codes[code++];
-    int length;
-    int colour;
-    if (b != 0) {
-      length = (b >> 6) + 1;
-      colour = b & 63;
-    } else {
-      if (code >= PictureRunBytes) return;
-      length = codes[code++] + 1;
-      colour = 0;
-    }
+    PictureRun run;
+    if (!ReadPictureRun(codes, PictureRunBytes, code, run)) return;  // codes ran out: the rest stays undrawn
+    int length = run.length;
+    const int colour = run.colour;
     if (column + length < width) {
       if (colour != 0) paint(rowPixels, column, std::min(column + length, visibleWidth), ink[colour]);
       column += length;
