@@ -16,13 +16,13 @@
 namespace washi {
 namespace {
 
-struct Outcome {
+struct ToolRun {
   int status = -1;
   std::string output;  // standard output and error together
 };
 
-Outcome RunShell(const std::string& command) {
-  Outcome outcome;
+ToolRun RunShell(const std::string& command) {
+  ToolRun outcome;
   std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return outcome;
   char buffer[4096];
@@ -35,8 +35,8 @@ Outcome RunShell(const std::string& command) {
 
 TEST(SceneTools, HoldTheLibrariesThatWashiDoesNotLink) {
   // The libraries each program names itself; ldd would add what those pull in.
-  const Outcome washi = RunShell(std::string("readelf -d ") + WASHI_EXECUTABLE);
-  const Outcome tools = RunShell(std::string("readelf -d ") + WASHI_SCENE_TOOLS);
+  const ToolRun washi = RunShell(std::string("readelf -d ") + WASHI_EXECUTABLE);
+  const ToolRun tools = RunShell(std::string("readelf -d ") + WASHI_SCENE_TOOLS);
   ASSERT_EQ(washi.status, 0) << washi.output;
   ASSERT_EQ(tools.status, 0) << tools.output;
   ASSERT_NE(washi.output.find("[libSDL2"), std::string::npos) << "not a list of needed libraries:\n"
@@ -52,7 +52,7 @@ using SceneToolsRun = testing::TempDirectory;
 
 TEST_F(SceneToolsRun, ARenderLoadsNoneOfTheirLibraries) {
   // The loader's own log names every object it maps, dlopen'd ones too.
-  const Outcome render = RunShell(std::string("LD_DEBUG=files ") + WASHI_EXECUTABLE + " render " +
+  const ToolRun render = RunShell(std::string("LD_DEBUG=files ") + WASHI_EXECUTABLE + " render " +
                                   WASHI_DEMO_GAME_DIR + " --out " + dir + "out");
   ASSERT_EQ(render.status, 0) << render.output;
   ASSERT_NE(render.output.find("file=libpng16.so"), std::string::npos) << "the loader logged nothing:\n"
@@ -86,7 +86,7 @@ TEST_F(SceneToolsRun, WithoutThemBuildAndPreviewSayWhatIsMissing) {
       ::chmod(tools.c_str(), test.mode);
     }
     for (const char* command : {"build", "preview"}) {
-      const Outcome outcome = RunShell((bin / "washi").string() + " " + command + " scene -o game");
+      const ToolRun outcome = RunShell((bin / "washi").string() + " " + command + " scene -o game");
       EXPECT_EQ(outcome.status, 1) << command;
       EXPECT_EQ(outcome.output, std::string("washi ") + command + ": cannot start the scene tools " +
                                     tools.string() + ": " + test.reason +

@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackCase{"FlacSixChannels", Sound::Flac, 6, 44100, "FLAC", false, 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
-std::vector<uint8_t> Text(const std::string& text) {
+std::vector<uint8_t> TrackText(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
+std::vector<uint8_t> CutTrack(std::vector<uint8_t> bytes, size_t keep) {
   bytes.resize(std::min(keep, bytes.size()));
   return bytes;
 }
@@ -128,19 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TrackDamageTest,
     ::testing::Values(
         NoSoundCase{"Empty", [] { return std::vector<uint8_t>{}; }, "is empty"},
-        NoSoundCase{"PlainText", [] { return Text("not a wave"); },
+        NoSoundCase{"PlainText", [] { return TrackText("not a wave"); },
                     "is a text file, not a sound file washi reads (WAV, FLAC, Ogg Vorbis, Opus or MP3)"},
         NoSoundCase{"PngPicture", [] { return fixtures::PngBytes(4, 4); },
                     "is a PNG picture, not a sound file"},
-        NoSoundCase{"Midi", [] { return Text(std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)); },
+        NoSoundCase{"Midi", [] { return TrackText(std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)); },
                     "is a MIDI file (notes, not recorded sound)"},
-        NoSoundCase{"WaveHeaderOnly", [] { return Cut(SoundBytes(Sound::Wave16, 1, 8000, 100), 12); },
+        NoSoundCase{"WaveHeaderOnly", [] { return CutTrack(SoundBytes(Sound::Wave16, 1, 8000, 100), 12); },
                     "is a WAVE sound file that libsndfile cannot read"},
         NoSoundCase{"WaveWithoutSound", [] { return SoundBytes(Sound::Wave16, 1, 8000, 0); },
                     "with no sound in it"},
-        NoSoundCase{"FlacCutInTheHeader", [] { return Cut(SoundBytes(Sound::Flac, 1, 8000, 100), 20); },
+        NoSoundCase{"FlacCutInTheHeader", [] { return CutTrack(SoundBytes(Sound::Flac, 1, 8000, 100), 20); },
                     "is a FLAC sound file that libsndfile cannot read"},
-        NoSoundCase{"OggWithNothingInside", [] { return Text(std::string("OggS\0\x02", 6)); },
+        NoSoundCase{"OggWithNothingInside", [] { return TrackText(std::string("OggS\0\x02", 6)); },
                     "is an Ogg file that libsndfile cannot read"}),
     [](const auto& param) { return std::string(param.param.name); });
 

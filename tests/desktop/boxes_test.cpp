@@ -11,9 +11,6 @@
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
 using BoxTest = PlayerTest;
 
 // Keeps a screenshot of the box in the build folder, to look at the text.

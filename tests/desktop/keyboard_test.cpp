@@ -11,9 +11,6 @@
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
 using KeyboardTest = PlayerTest;
 
 // Keys go to the window with the keyboard: the paper window, made active.

@@ -10,9 +10,6 @@
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
 using LookBackTest = PlayerTest;
 
 bool TitleStripIsGrey(const Screenshot& shot) {

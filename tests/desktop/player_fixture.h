@@ -18,6 +18,11 @@ namespace washi::desktop {
 // for seconds.
 inline constexpr int Patience = 15000;
 
+// Where the paper window's page starts on the test screen: the window opens
+// at (223, 65) there.
+inline constexpr int32_t Left = 223;
+inline constexpr int32_t Top = 65;
+
 // Fixture games, written with the block writer into `gameDir`.
 void WriteStillPage(const std::string& gameDir);      // a page of text waiting for a click
 void WriteChangingPage(const std::string& gameDir);   // two pages taking turns every quarter second

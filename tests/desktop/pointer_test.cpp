@@ -10,9 +10,6 @@
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
 using PointerTest = PlayerTest;
 
 // Waits until the window has its full shape again (the shadow is painted).

@@ -11,9 +11,6 @@
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
 using WindowTest = PlayerTest;
 
 TEST_F(WindowTest, OpensAt223By65With656By384AndTheTitleStripAboveThePage) {

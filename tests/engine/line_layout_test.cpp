@@ -14,7 +14,7 @@ using Label = BlockWriter::Label;
 constexpr uint8_t NoEnd = 2;    // break flag: may not end a line
 constexpr uint8_t NoStart = 1;  // break flag: may not start a line
 
-GlyphSpec Glyph(uint8_t advance, uint8_t rows = 24, uint8_t breakFlags = 0) {
+GlyphSpec LayoutGlyph(uint8_t advance, uint8_t rows = 24, uint8_t breakFlags = 0) {
   return SolidGlyph(advance, advance, rows, 15, breakFlags);
 }
 
@@ -52,7 +52,7 @@ TEST_P(FlowingBreak, HappensAtTheGlyphThatOverflows) {
   const FlowCase& test = GetParam();
   for (int extra : {0, 1}) {
     Layout layout;
-    const Label glyph = layout.writer.Glyph(Glyph(test.advance));
+    const Label glyph = layout.writer.Glyph(LayoutGlyph(test.advance));
     for (int i = 0; i < test.glyphsOnLine + extra; ++i) layout.writer.GlyphRef(glyph);
     layout.writer.Op(OpStop);
     layout.Play();
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(LineLayout, FlowingBreak,
 
 TEST(LineLayout, AJustifiedFlowingLineHasTheseExactPlaces) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20));
   for (int i = 0; i < 19; ++i) layout.writer.GlyphRef(glyph);
   layout.writer.Op(OpStop);
   layout.Play();
@@ -109,8 +109,8 @@ TEST_P(BreakRule, CarriesTheGlyphThatMayNotStandAtTheBreak) {
   // Glyphs of 30: the 14th (index 13) overflows.
   const BreakRuleCase& test = GetParam();
   Layout layout;
-  const Label plain = layout.writer.Glyph(Glyph(30));
-  const Label flagged = layout.writer.Glyph(Glyph(30, 24, test.flags));
+  const Label plain = layout.writer.Glyph(LayoutGlyph(30));
+  const Label flagged = layout.writer.Glyph(LayoutGlyph(30, 24, test.flags));
   for (int i = 0; i < 14; ++i) layout.writer.GlyphRef(i == test.flagged ? flagged : plain);
   layout.writer.Op(OpStop);
   layout.Play();
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(LineLayout, BreakRule,
 
 TEST(LineLayout, CarriedGlyphsStartTheNextLineWithoutCountingInItsWidth) {
   Layout layout;
-  const Label plain = layout.writer.Glyph(Glyph(30));
-  const Label noStart = layout.writer.Glyph(Glyph(30, 24, NoStart));
+  const Label plain = layout.writer.Glyph(LayoutGlyph(30));
+  const Label noStart = layout.writer.Glyph(LayoutGlyph(30, 24, NoStart));
   for (int i = 0; i < 13; ++i) layout.writer.GlyphRef(plain);
   layout.writer.GlyphRef(noStart);
   layout.writer.Op(OpAlignLeft);
@@ -156,7 +156,7 @@ class Alignment : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(Alignment, PlacesTheLineFromItsStart) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20));
   for (int i = 0; i < 3; ++i) layout.writer.GlyphRef(glyph);
   layout.writer.Byte(GetParam().opcode);
   layout.writer.Op(OpStop);
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(LineLayout, Alignment,
 
 TEST(LineLayout, AJustifiedLineOfOneGlyphStandsAtTheLeftEdge) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20));
   layout.writer.GlyphRef(glyph);
   layout.writer.Op(OpAlignJustify);
   layout.writer.Op(OpStop);
@@ -190,7 +190,7 @@ TEST(LineLayout, AJustifiedLineOfOneGlyphStandsAtTheLeftEdge) {
 
 TEST(LineLayout, TwoAlignmentStepsInARowMakeEmptyLinesUntilAGlyphStandsAlone) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20));
   layout.writer.GlyphRef(glyph);
   layout.writer.Op(OpAlignLeft);
   layout.writer.Op(OpAlignRight);  // an empty line; right alignment stays in force
@@ -220,9 +220,9 @@ TEST(LineLayout, ALineOfSpacesOnlyAdvancesTenPixels) {
 
 TEST(LineLayout, RubyTextIsCentredAboveTheBaseGlyphs) {
   Layout layout;
-  const Label base = layout.writer.Glyph(Glyph(20, 24));
+  const Label base = layout.writer.Glyph(LayoutGlyph(20, 24));
   const Label ruby =
-      layout.writer.Glyph(Glyph(10, 30));  // taller, but ruby does not count in the line height
+      layout.writer.Glyph(LayoutGlyph(10, 30));  // taller, but ruby does not count in the line height
   layout.writer.SetGroup(3);
   layout.writer.RubyText(std::vector<Label>{ruby, ruby});
   layout.writer.RubyBase(std::vector<Label>{base, base});
@@ -242,7 +242,7 @@ TEST(LineLayout, RubyTextIsCentredAboveTheBaseGlyphs) {
 
 TEST(LineLayout, GlyphRunsCarryTheGlyphsInkTheFadeAndTheGroupAndGetHitPoints) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20, 17));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20, 17));
   layout.writer.SetGroup(4);
   layout.writer.GlyphRef(glyph);
   layout.writer.Op(OpAlignLeft);
@@ -267,7 +267,7 @@ class LineFades : public ::testing::TestWithParam<FadeCase> {};
 
 TEST_P(LineFades, StepDownOnlyOnNormalPages) {
   Layout layout;
-  const Label glyph = layout.writer.Glyph(Glyph(20));
+  const Label glyph = layout.writer.Glyph(LayoutGlyph(20));
   for (int line = 0; line < 3; ++line) {
     layout.writer.GlyphRef(glyph);
     layout.writer.Op(OpAlignLeft);
@@ -300,7 +300,7 @@ TEST(LineLayout, TheMemoMarkerPlacesTheCaretOnMemoPagesOnly) {
     SCOPED_TRACE(test.name);
     const uint8_t mode = test.mode;
     Layout layout;
-    const Label above = layout.writer.Glyph(Glyph(20));
+    const Label above = layout.writer.Glyph(LayoutGlyph(20));
     for (int line = 0; line < test.linesBefore; ++line) {
       layout.writer.GlyphRef(above);
       layout.writer.Op(OpAlignLeft);
@@ -340,8 +340,8 @@ class LoneOverflowingItem : public ::testing::TestWithParam<LoneItemCase> {};
 TEST_P(LoneOverflowingItem, StopsTheRunWithoutPlacingAnything) {
   const LoneItemCase& test = GetParam();
   Layout layout;
-  const Label before = layout.writer.Glyph(Glyph(20, 24, test.flagsBefore));
-  const Label wide = layout.writer.Glyph(Glyph(250));
+  const Label before = layout.writer.Glyph(LayoutGlyph(20, 24, test.flagsBefore));
+  const Label wide = layout.writer.Glyph(LayoutGlyph(250));
   if (test.lineBefore) {
     layout.writer.GlyphRef(before);
     layout.writer.Op(OpAlignLeft);

@@ -44,7 +44,7 @@ namespace {
 // wherever it falls.
 constexpr int Kills = 1000;
 
-using MemoData = std::array<uint8_t, MemoStoreSize>;
+using MemoBytes = std::array<uint8_t, MemoStoreSize>;
 
 void PutLittleEndian32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -53,8 +53,8 @@ void PutLittleEndian32(uint8_t* out, uint32_t value) {
 // Every round's data differ from every other round's (the block number in the
 // header is the round's), and every header is one the memo operations can
 // have written, so that the engine takes it at start.
-MemoData MemoDataOfRound(uint32_t round) {
-  MemoData data;
+MemoBytes MemoDataOfRound(uint32_t round) {
+  MemoBytes data;
   for (uint32_t i = 0; i < MemoStoreSize; ++i) data[i] = static_cast<uint8_t>(i * 131 + round * 7 + (i >> 9));
   const uint32_t countA = round % 5;
   PutLittleEndian32(&data[0], round + 1);
@@ -64,7 +64,7 @@ MemoData MemoDataOfRound(uint32_t round) {
   return data;
 }
 
-void Save(const std::string& dir, const MemoData& data) {
+void Save(const std::string& dir, const MemoBytes& data) {
   uint8_t memo[MemoStoreSize];
   std::copy(data.begin(), data.end(), memo);
   files::WriteSaveFile(dir, memo);
@@ -80,7 +80,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free, "shared between proces
 
 [[noreturn]] void SaveUntilKilled(const std::string& dir, Progress& progress) {
   for (uint32_t round = progress.finished + 1;; ++round) {
-    const MemoData data = MemoDataOfRound(round);
+    const MemoBytes data = MemoDataOfRound(round);
     progress.begun = round;
     try {
       Save(dir, data);
@@ -242,7 +242,7 @@ class SaveKillTest : public testing::TempDirectory {
     host->reports.clear();
     InitEngine(*engine, frame.data(), +1);
     EXPECT_TRUE(host->reports.empty()) << host->reports.front();
-    const MemoData data = MemoDataOfRound(round);
+    const MemoBytes data = MemoDataOfRound(round);
     EXPECT_EQ(engine->SavedBlockNumber, static_cast<int32_t>(round + 1));
     EXPECT_EQ(engine->MemoCountA, round % 5);
     EXPECT_EQ(engine->MemoCountB, (round / 5) % 5);
@@ -297,7 +297,7 @@ TEST_F(SaveKillTest, AKillAtAnyMomentLeavesTheLastSaveOrTheNewOneWhole) {
         << "kill " << kill << ": no whole private save file at the save name";
     const auto holds = [&file](uint32_t round) {
       uint8_t memo[MemoStoreSize];
-      const MemoData data = MemoDataOfRound(round);
+      const MemoBytes data = MemoDataOfRound(round);
       std::copy(data.begin(), data.end(), memo);
       const SaveFileImage image = BuildSaveFileImage(memo);
       return std::equal(image.begin(), image.end(), file.begin());

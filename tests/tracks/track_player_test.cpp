@@ -10,18 +10,18 @@
 namespace washi {
 namespace {
 
-const std::string GameDir = "/game/";
+const std::string PlayerGameDir = "/game/";
 
-std::string Track(int n) {
-  return GameDir + "CD/Track" + std::to_string(n) + ".wav";
+std::string TrackFile(int n) {
+  return PlayerGameDir + "CD/Track" + std::to_string(n) + ".wav";
 }
 
 struct TrackPlayerFixture {
   FakeMediaPlayer device;
-  TrackPlayer player{device, GameDir};
+  TrackPlayer player{device, PlayerGameDir};
 
   TrackPlayerFixture() {
-    for (int n : {0, 1, 2, 3, 4, 5, 12}) device.files[Track(n)] = 1000 + n;
+    for (int n : {0, 1, 2, 3, 4, 5, 12}) device.files[TrackFile(n)] = 1000 + n;
     device.SetNoticeHandler([this] { player.mpCDNotify(); });
   }
 };
@@ -61,11 +61,11 @@ TEST(TrackPlayer, RequestsCloseThenOpenThenPlay) {
     bool looping;
   };
   const Case cases[] = {
-      {"play once", false, 3, {"close", "open " + Track(3), "play"}, false},
+      {"play once", false, 3, {"close", "open " + TrackFile(3), "play"}, false},
       {"play 0 only stops", false, 0, {"close"}, false},
-      {"loop", true, 4, {"close", "open " + Track(4), "play"}, true},
-      {"loop 0 opens Track0", true, 0, {"close", "open " + Track(0), "play"}, true},
-      {"track 12", false, 12, {"close", "open " + Track(12), "play"}, false},
+      {"loop", true, 4, {"close", "open " + TrackFile(4), "play"}, true},
+      {"loop 0 opens Track0", true, 0, {"close", "open " + TrackFile(0), "play"}, true},
+      {"track 12", false, 12, {"close", "open " + TrackFile(12), "play"}, false},
   };
   for (const Case& c : cases) {
     TrackPlayerFixture f;
@@ -81,13 +81,13 @@ TEST(TrackPlayer, RequestsCloseThenOpenThenPlay) {
 
 TEST(TrackPlayer, EngineRequestsWidenTheTrackByteWithoutSign) {
   TrackPlayerFixture f;
-  f.device.files[Track(255)] = 500;
-  f.device.files[Track(200)] = 500;
+  f.device.files[TrackFile(255)] = 500;
+  f.device.files[TrackFile(200)] = 500;
   EnginePlayTrack(f.player, 255);
-  EXPECT_EQ(f.device.openPath, Track(255));
+  EXPECT_EQ(f.device.openPath, TrackFile(255));
   EXPECT_FALSE(f.player.Looping());
   EngineLoopTrack(f.player, 200);
-  EXPECT_EQ(f.device.openPath, Track(200));
+  EXPECT_EQ(f.device.openPath, TrackFile(200));
   EXPECT_TRUE(f.player.Looping());
 }
 
@@ -133,7 +133,7 @@ TEST(TrackPlayer, FollowsTheStateTable) {
   const StateCase cases[] = {
       {"a track played once stays open at its end",
        {{Do::Play, 1}, {Do::Pump}, {Do::End}, {Do::Pump}},
-       Track(1),
+       TrackFile(1),
        false,
        false,
        1},
@@ -146,7 +146,7 @@ TEST(TrackPlayer, FollowsTheStateTable) {
        1},
       {"a loop restarts at its end",
        {{Do::Loop, 2}, {Do::Pump}, {Do::End}, {Do::Pump}},
-       Track(2),
+       TrackFile(2),
        true,
        true,
        2},
@@ -165,26 +165,26 @@ TEST(TrackPlayer, FollowsTheStateTable) {
         {Do::Pump},
         {Do::End},
         {Do::Pump}},
-       Track(2),
+       TrackFile(2),
        true,
        true,
        7},
-      {"a loop of track 0 restarts", {{Do::Loop, 0}, {Do::End}, {Do::Pump}}, Track(0), true, true, 2},
+      {"a loop of track 0 restarts", {{Do::Loop, 0}, {Do::End}, {Do::Pump}}, TrackFile(0), true, true, 2},
       {"play once during a loop ends the loop",
        {{Do::Loop, 2}, {Do::Pump}, {Do::Advance, 300}, {Do::Play, 3}, {Do::Pump}, {Do::End}, {Do::Pump}},
-       Track(3),
+       TrackFile(3),
        false,
        false,
        2},
       {"a new loop replaces the old one",
        {{Do::Loop, 2}, {Do::Pump}, {Do::Loop, 4}, {Do::Pump}, {Do::End}, {Do::Pump}},
-       Track(4),
+       TrackFile(4),
        true,
        true,
        3},
       {"a loop after a play once loops",
        {{Do::Play, 1}, {Do::End}, {Do::Loop, 3}, {Do::End}, {Do::Pump}},
-       Track(3),
+       TrackFile(3),
        true,
        true,
        3},
@@ -193,7 +193,7 @@ TEST(TrackPlayer, FollowsTheStateTable) {
       // end notice then finds it playing and changes nothing.
       {"a loop that ends before the superseded notice arrives restarts once",
        {{Do::Play, 1}, {Do::Loop, 2}, {Do::End}, {Do::Pump}},
-       Track(2),
+       TrackFile(2),
        true,
        true,
        3},
@@ -282,7 +282,7 @@ TEST(TrackPlayer, AFileThatCannotBeOpenedLeavesThePlayerSilent) {
       }
       ADD_FAILURE() << c.name << ": no error";
     } catch (const MediaError& error) {
-      EXPECT_NE(std::string(error.what()).find(Track(9)), std::string::npos)
+      EXPECT_NE(std::string(error.what()).find(TrackFile(9)), std::string::npos)
           << c.name << ": " << error.what();
     }
     EXPECT_FALSE(f.player.Looping()) << c.name;
