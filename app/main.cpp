@@ -7,45 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "app/subcommands.h"
 #include "cli/command_error.h"
-#include "shell/play_command.h"
-#include "shell/preview_command.h"
-#include "tools/compiler/build_command.h"
-#include "tools/compiler/new_command.h"
-#include "tools/dump/dump_command.h"
-#include "tools/render/render_command.h"
+
+namespace washi::app {
 
 namespace {
 
 using washi::cli::CommandError;
 using washi::cli::ExitStatus;
 
-struct Subcommand {
-  const char* name;
-  const char* synopsis;
-  void (*run)(std::span<char*>);
-};
-
-constexpr Subcommand kSubcommands[] = {
-    {"play", "play [GAME_DIR] [options]    play a game in its paper window", washi::RunPlayCommand},
-    {"preview",
-     "preview SCENE_DIR [--font FILE]    play a scene folder, rebuilding it as its files are saved",
-     washi::RunPreviewCommand},
-    {"render", "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state",
-     washi::RunRenderCommand},
-    {"build", "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder",
-     washi::RunBuildCommand},
-    {"new", "new SCENE_DIR    start a scene folder that builds and plays at once", washi::RunNewCommand},
-    {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
-     washi::RunDumpCommand},
-};
-
 void PrintHelp(std::FILE* out) {
   std::fprintf(out,
                "washi %s: plays interactive scenes on a sheet of paper on the desktop.\n\n"
                "usage: washi COMMAND [ARGS]\n\ncommands:\n",
                WASHI_VERSION);
-  for (const Subcommand& command : kSubcommands) std::fprintf(out, "  washi %s\n", command.synopsis);
+  for (const Subcommand& command : Subcommands()) std::fprintf(out, "  washi %s\n", command.synopsis);
   std::fprintf(out,
                "\n  washi --help       show this text\n"
                "  washi --version    show the version\n\n"
@@ -71,7 +48,7 @@ int Run(const Subcommand& command, std::span<char*> args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunWashi(int argc, char** argv) {
   if (argc < 2) {
     PrintHelp(stderr);
     return static_cast<int>(ExitStatus::BadUsage);
@@ -85,10 +62,12 @@ int main(int argc, char** argv) {
     std::printf("washi %s\n", WASHI_VERSION);
     return static_cast<int>(ExitStatus::Done);
   }
-  for (const Subcommand& command : kSubcommands) {
+  for (const Subcommand& command : Subcommands()) {
     if (first == command.name) return Run(command, std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
   }
   std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
   PrintHelp(stderr);
   return static_cast<int>(ExitStatus::BadUsage);
 }
+
+}  // namespace washi::app
