@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 host_build=$(realpath "${1:-build}")
-dir=build-windows
+dir=${WASHI_WINDOWS_BUILD:-build-windows}
 jobs=$(nproc)
 launcher=()
 if command -v ccache >/dev/null; then

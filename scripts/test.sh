@@ -7,6 +7,7 @@
 #   build-asan     Clang, Debug, with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer: the second compiler and the
 #                  sanitizers in one build
+# and cross-builds washi.exe, testing it under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,7 @@ build() {  # build-dir, extra cmake arguments...
 
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+scripts/test-windows.sh build
 build build-release -DCMAKE_BUILD_TYPE=Release -DWASHI_BENCH=OFF \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
