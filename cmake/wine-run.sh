@@ -16,19 +16,17 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer dialog when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 # Making the prefix and starting the server take seconds and must happen
-# once: tests started side by side would each try, and a program started
-# while Wine's helper processes come up can hang. The server is kept for a
+# once: tests started side by side would each try. The server is kept for a
 # while after the last program so that each run does not pay for a new one.
+# A new server also gets Wine's helper processes at once, from here: started
+# by a test instead, they would keep its output pipe open as long as they
+# live, and whoever reads the test's output (ctest, test discovery) would
+# wait for them. Neither may inherit the lock either.
 mkdir -p "$WINEPREFIX"
-# The server and Wine's helpers must not inherit the lock, or it would stay
-# held as long as they live.
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.washi-ready" ]; then
-    wineserver -p600 9>&- || true
-    wine cmd /c exit >/dev/null 2>&1 9>&-
-    touch "$WINEPREFIX/.washi-ready"
+  if wineserver -p600 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
-  wineserver -p600 9>&- 2>/dev/null || true
 ) 9>"$WINEPREFIX/.washi-lock"
 exec wine "$program" "$@"
