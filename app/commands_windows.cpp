@@ -19,10 +19,10 @@ namespace washi::app {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
-    {"render", "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state",
-     washi::RunRenderCommand},
-    {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
-     washi::RunDumpCommand},
+    {{"render", washi::RunRenderCommand},
+     "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state"},
+    {{"dump", washi::RunDumpCommand},
+     "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
 };
 
 }  // namespace

@@ -2,19 +2,17 @@
 // lines on standard error and the exit status, the same way for every command.
 
 #include <cstdio>
-#include <exception>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "app/subcommands.h"
 #include "cli/command_error.h"
+#include "cli/command_run.h"
 
 namespace washi::app {
 
 namespace {
 
-using washi::cli::CommandError;
 using washi::cli::ExitStatus;
 
 void PrintHelp(std::FILE* out) {
@@ -27,23 +25,6 @@ void PrintHelp(std::FILE* out) {
                "\n  washi --help       show this text\n"
                "  washi --version    show the version\n\n"
                "Run 'washi COMMAND --help' for a command's options.\n");
-}
-
-int Run(const Subcommand& command, std::span<char*> args) {
-  try {
-    command.run(args);
-    return static_cast<int>(ExitStatus::Done);
-  } catch (const CommandError& error) {
-    for (const std::string& line : error.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
-    if (error.what()[0] != '\0') std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
-    if (error.PointsToHelp()) std::fprintf(stderr, "Run 'washi %s --help' for the options.\n", command.name);
-    return static_cast<int>(error.Status());
-  } catch (const std::exception& error) {
-    // What a command did not foresee (memory running out) still ends it
-    // with a message rather than an abort.
-    std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
-    return static_cast<int>(ExitStatus::Failed);
-  }
 }
 
 }  // namespace
@@ -62,8 +43,11 @@ int RunWashi(int argc, char** argv) {
     std::printf("washi %s\n", WASHI_VERSION);
     return static_cast<int>(ExitStatus::Done);
   }
-  for (const Subcommand& command : Subcommands()) {
-    if (first == command.name) return Run(command, std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+  for (const Subcommand& subcommand : Subcommands()) {
+    if (first == subcommand.command.name) {
+      return washi::cli::RunCommand(subcommand.command,
+                                    std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    }
   }
   std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
   PrintHelp(stderr);

@@ -5,12 +5,13 @@
 
 #include <span>
 
+#include "cli/command_run.h"
+
 namespace washi::app {
 
 struct Subcommand {
-  const char* name;
+  cli::Command command;
   const char* synopsis;
-  void (*run)(std::span<char*>);
 };
 
 // The commands this build has, in the order --help lists them.
