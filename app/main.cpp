@@ -5,42 +5,22 @@
 #include <span>
 #include <string_view>
 
-#include "app/scene_tools.h"
+#include "app/subcommands.h"
 #include "cli/command_error.h"
 #include "cli/command_run.h"
-#include "shell/play_command.h"
-#include "tools/compiler/new_command.h"
-#include "tools/dump/dump_command.h"
-#include "tools/render/render_command.h"
+
+namespace washi::app {
 
 namespace {
 
 using washi::cli::ExitStatus;
-
-struct Subcommand {
-  washi::cli::Command command;
-  const char* synopsis;
-};
-
-constexpr Subcommand kSubcommands[] = {
-    {{"play", washi::RunPlayCommand}, "play [GAME_DIR] [options]    play a game in its paper window"},
-    {{"preview", [](std::span<char*> args) { washi::RunInSceneTools("preview", args); }},
-     "preview SCENE_DIR [--font FILE]    play a scene folder, rebuilding it as its files are saved"},
-    {{"render", washi::RunRenderCommand},
-     "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state"},
-    {{"build", [](std::span<char*> args) { washi::RunInSceneTools("build", args); }},
-     "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder"},
-    {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
-    {{"dump", washi::RunDumpCommand},
-     "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
-};
 
 void PrintHelp(std::FILE* out) {
   std::fprintf(out,
                "washi %s: plays interactive scenes on a sheet of paper on the desktop.\n\n"
                "usage: washi COMMAND [ARGS]\n\ncommands:\n",
                WASHI_VERSION);
-  for (const Subcommand& command : kSubcommands) std::fprintf(out, "  washi %s\n", command.synopsis);
+  for (const Subcommand& command : Subcommands()) std::fprintf(out, "  washi %s\n", command.synopsis);
   std::fprintf(out,
                "\n  washi --help       show this text\n"
                "  washi --version    show the version\n\n"
@@ -49,7 +29,7 @@ void PrintHelp(std::FILE* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunWashi(int argc, char** argv) {
   if (argc < 2) {
     PrintHelp(stderr);
     return static_cast<int>(ExitStatus::BadUsage);
@@ -63,7 +43,7 @@ int main(int argc, char** argv) {
     std::printf("washi %s\n", WASHI_VERSION);
     return static_cast<int>(ExitStatus::Done);
   }
-  for (const Subcommand& subcommand : kSubcommands) {
+  for (const Subcommand& subcommand : Subcommands()) {
     if (first == subcommand.command.name) {
       return washi::cli::RunCommand(subcommand.command,
                                     std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
@@ -73,3 +53,5 @@ int main(int argc, char** argv) {
   PrintHelp(stderr);
   return static_cast<int>(ExitStatus::BadUsage);
 }
+
+}  // namespace washi::app

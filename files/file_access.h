@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@ namespace washi::files {
 
 // True when a regular file (reached through links) stands at `path`.
 bool FileExists(const std::string& path);
+
+// True when a folder (reached through links) stands at `path`.
+bool IsDirectory(const std::string& path);
+
+// std::fopen for a UTF-8 name, which Windows' own fopen would read in the
+// local code page. Null with errno set when it fails.
+std::FILE* OpenCFile(const std::string& path, const char* mode);
 
 // A regular file opened for reading, closed when this goes.
 class ReadableFile {
@@ -32,7 +40,8 @@ class ReadableFile {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  // A file descriptor, or on Windows a HANDLE.
+  intptr_t fd_ = -1;
   uint64_t size_ = 0;
 };
 
@@ -40,14 +49,15 @@ class ReadableFile {
 // not a regular file (a directory, a pipe).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// The system's directory for temporary files, ending in '/': $TMPDIR when it
-// is set and not empty, else /tmp.
+// The system's directory for temporary files, ending in a separator: $TMPDIR
+// when it is set and not empty, else /tmp; on Windows, GetTempPathW's.
 std::string SystemTempDir();
 
-// `directory` with a '/' at its end (unchanged when it has one).
+// `directory` with a '/' at its end (unchanged when it has one; on Windows
+// also when it ends in '\\').
 std::string WithTrailingSeparator(const std::string& directory);
 
-// The text of the last system error.
+// The text of the last error of the C library (errno).
 std::string LastErrorText();
 
 }  // namespace washi::files

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,10 @@ std::optional<std::string> GameSaveDir(const std::string& gameDir, const char* d
     data = *homeFolder + "/.local/share";
   }
   return WithTrailingSeparator(data) + "washi/" + GameName(gameDir) + "/";
+}
+
+std::optional<std::string> UserGameSaveDir(const std::string& gameDir) {
+  return GameSaveDir(gameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 void MakePrivateFolders(const std::string& dir) {

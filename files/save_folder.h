@@ -16,6 +16,12 @@ namespace washi::files {
 // when no home folder can be found.
 std::optional<std::string> GameSaveDir(const std::string& gameDir, const char* dataHome, const char* home);
 
+// The game's folder in this user's data directory as the system keeps it:
+// GameSaveDir with $XDG_DATA_HOME and $HOME; on Windows
+// %LOCALAPPDATA%\washi\<name of the game folder>\. Ends in a separator.
+// Nothing when no such directory can be found.
+std::optional<std::string> UserGameSaveDir(const std::string& gameDir);
+
 // Makes the folder `dir` and every missing folder above it, each readable
 // and writable by its owner only; folders already there are left as they
 // are. Throws FileError naming the folder that cannot be made.

@@ -8,8 +8,9 @@ packages=(
   build-essential cmake pkg-config ninja-build clang libclang-rt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # scene compiler: glyphs and pictures
-  libfreetype-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-vlgothic
+  # scene compiler: glyphs and pictures; zlib for the PNG codec the Windows
+  # build uses, whose tests hold it to libpng here
+  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libimagequant-dev fonts-vlgothic
   # scene compiler: pictures besides PNG, tracks besides PCM wave files
   libjpeg-dev libwebp-dev librsvg2-dev libcairo2-dev libsndfile1-dev
   # player: window, input, sound, message boxes
@@ -18,6 +19,9 @@ packages=(
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
   # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
   libxtst-dev
+  # the Windows build (scripts/test-windows.sh): the cross compiler, zlib
+  # for it, and Wine to run its tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   # install test: the package's dependencies, and the validators of the
   # desktop entry, the AppStream metadata and the manual page
   dpkg-dev desktop-file-utils appstream man-db groff-base

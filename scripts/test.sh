@@ -8,6 +8,7 @@
 #   build-asan     Clang, Debug, with AddressSanitizer and
 #                  UndefinedBehaviorSanitizer: the second compiler and the
 #                  sanitizers in one build
+# and cross-builds washi.exe, testing it under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,8 @@ build() {  # build-dir, extra cmake arguments...
 
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+# washi.exe, cross-built and tested under Wine, compared with this build.
+scripts/test-windows.sh build
 # The desktop tests watch a real X server for a minute or more; what the
 # optimiser changes there the other two builds' runs would show as well.
 tests=(-LE desktop)

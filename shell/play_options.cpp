@@ -1,6 +1,5 @@
 #include "shell/play_options.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -8,8 +7,10 @@
 #include "cli/command_error.h"
 #include "cli/command_line.h"
 #include "files/block_files.h"
+#include "files/executable_folder.h"
 #include "files/file_access.h"
 #include "files/save_folder.h"
+#include "files/utf8_path.h"
 
 namespace washi {
 
@@ -17,18 +18,17 @@ namespace {
 
 std::string ExistingDirectory(const std::string& path, const char* what) {
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) {
+  if (!std::filesystem::is_directory(files::Utf8Path(path), error)) {
     throw cli::UsageError(std::string(what) + " '" + path + "' is not a folder that can be opened");
   }
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return files::WithTrailingSeparator(error ? path : absolute.lexically_normal().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(files::Utf8Path(path), error);
+  return files::WithTrailingSeparator(error ? path : files::Utf8Text(absolute.lexically_normal()));
 }
 
 std::string ExecutableDirectory() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw cli::UsageError("cannot tell where the washi executable lies; name the game folder");
-  return files::WithTrailingSeparator(executable.parent_path().string());
+  const std::optional<std::string> folder = files::ExecutableFolder();
+  if (!folder) throw cli::UsageError("cannot tell where the washi executable lies; name the game folder");
+  return *folder;
 }
 
 constexpr cli::OptionRule kOptions[] = {{"--save-dir", "DIR"}, {"--fps", "N"}};
@@ -37,14 +37,14 @@ constexpr cli::OptionRule kOptions[] = {{"--save-dir", "DIR"}, {"--fps", "N"}};
 
 std::string DefaultGameDir(const std::string& executableDir) {
   std::error_code error;
-  if (std::filesystem::is_regular_file(files::SecondBlockCandidate(executableDir, 0), error))
+  if (std::filesystem::is_regular_file(files::Utf8Path(files::SecondBlockCandidate(executableDir, 0)), error))
     return executableDir;
   // An installed washi lies in <prefix>/bin, its demo in <prefix>/share.
   const std::filesystem::path demo =
-      (std::filesystem::path(executableDir) / ".." / "share" / "washi" / "demo").lexically_normal();
-  if (std::filesystem::is_regular_file(
-          files::SecondBlockCandidate(files::WithTrailingSeparator(demo.string()), 0), error))
-    return files::WithTrailingSeparator(demo.string());
+      (files::Utf8Path(executableDir) / ".." / "share" / "washi" / "demo").lexically_normal();
+  const std::string demoDir = files::WithTrailingSeparator(files::Utf8Text(demo));
+  if (std::filesystem::is_regular_file(files::Utf8Path(files::SecondBlockCandidate(demoDir, 0)), error))
+    return demoDir;
   return executableDir;
 }
 
@@ -78,8 +78,7 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
     options.TempDir = ExistingDirectory(*saveDir, "save folder");
     return options;
   }
-  const std::optional<std::string> gameSaves =
-      files::GameSaveDir(options.GameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const std::optional<std::string> gameSaves = files::UserGameSaveDir(options.GameDir);
   if (!gameSaves) {
     throw cli::CommandError(cli::ExitStatus::Failed,
                             "cannot tell where your home folder is (HOME is not set) to keep the memo store "

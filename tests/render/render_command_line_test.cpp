@@ -260,6 +260,13 @@ TEST_F(RenderCommandLine, BlocksUnderDollarWkBesideTheWorkingDirectoryComeFirst)
   EXPECT_LT(frame.pixels[((106 + 12) * 640 + 144 + 12) * 3], 228) << "the cross was drawn";
 }
 
+// The variable naming the system's temporary folder.
+#ifdef _WIN32
+const std::string kTempVariable = "TMP=";
+#else
+const std::string kTempVariable = "TMPDIR=";
+#endif
+
 TEST_F(RenderCommandLine, DefaultSaveDirectoryIsTmpdir) {
   BlockWriter writer;
   writer.Op(OpSaveMemos);
@@ -267,8 +274,8 @@ TEST_F(RenderCommandLine, DefaultSaveDirectoryIsTmpdir) {
   PutBlock(0, writer.Finish());
   std::filesystem::create_directories(root + "tmp");
   PutText(root + "e.txt", "turns 1\n");
-  const testing::CommandResult result =
-      RunWashi({"render", gameDir, "--out", outDir, "--events", root + "e.txt"}, {"TMPDIR=" + root + "tmp"});
+  const testing::CommandResult result = RunWashi(
+      {"render", gameDir, "--out", outDir, "--events", root + "e.txt"}, {kTempVariable + root + "tmp"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Bytes(testing::SaveFileIn(root + "tmp/")).size(), 16384u);
 }

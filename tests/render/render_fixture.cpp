@@ -1,9 +1,13 @@
 #include "render_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,25 +17,34 @@
 #include <map>
 #include <sstream>
 
+#include "files/utf8_path.h"
 #include "png/png_file.h"
+#include "tests/support/temp_directory.h"
 
 namespace washi::testing {
 
 namespace {
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::Utf8Path(path), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
+// Copies the folder `from` (ending in '/') to `to` with all it holds. The
+// separator goes first: the Windows build's library cannot copy a folder
+// named with one at its end.
+void CopyFolder(const std::string& from, const std::string& to) {
+  std::filesystem::copy(std::filesystem::path(from).parent_path(), std::filesystem::path(to).parent_path(),
+                        std::filesystem::copy_options::recursive);
+}
+
 }  // namespace
 
 void RenderFixture::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "washi-render-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  root = pattern + "/";
+  root = MakeTemporaryFolder("washi-render-");
+  ASSERT_FALSE(root.empty());
   gameDir = root + "game/";
   workDir = root + "work/run/";
   outDir = root + "out/";
@@ -59,7 +72,7 @@ void RenderFixture::PutBlockUnder(const std::string& base, uint16_t block,
 }
 
 void RenderFixture::PutText(const std::string& path, const std::string& text) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(files::Utf8Path(path), std::ios::binary | std::ios::trunc);
   out << text;
   ASSERT_TRUE(out.good()) << path;
 }
@@ -81,8 +94,8 @@ CommandResult RenderFixture::Render(const std::string& events, const std::vector
   const std::string twinSave = root + "resting-save/";
   std::filesystem::remove_all(twinOut);
   std::filesystem::remove_all(twinSave);
-  if (Exists(outDir)) std::filesystem::copy(outDir, twinOut, std::filesystem::copy_options::recursive);
-  std::filesystem::copy(saveDir, twinSave, std::filesystem::copy_options::recursive);
+  if (Exists(outDir)) CopyFolder(outDir, twinOut);
+  CopyFolder(saveDir, twinSave);
 
   const CommandResult result = RunWashi(arguments(outDir, saveDir));
   if (std::find(extra.begin(), extra.end(), "--skip-resting-turns") != extra.end()) return result;
@@ -144,6 +157,91 @@ void RenderFixture::ExpectSameRun(const CommandResult& result, CommandResult twi
   ExpectSameFiles(saveDir, twinSave);
 }
 
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                                            static_cast<int>(text.size()), nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                      static_cast<int>(wide.size()));
+  return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+HANDLE Inheritable(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+CommandResult RenderFixture::RunWashi(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment) const {
+  const std::string outFile = root + "stdout.txt";
+  const std::string errFile = root + "stderr.txt";
+  std::wstring commandLine = Quoted(Wide(WASHI_EXECUTABLE));
+  for (const std::string& arg : args) commandLine += L" " + Quoted(Wide(arg));
+  // The added entries first: a name found twice takes its first value.
+  std::wstring block;
+  for (const std::string& entry : environment) block.append(Wide(entry)) += L'\0';
+  if (const wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1)
+      block.append(entry) += L'\0';
+    FreeEnvironmentStringsW(const_cast<wchar_t*>(strings));
+  }
+  block += L'\0';
+
+  CommandResult result;
+  const HANDLE out = Inheritable(outFile);
+  const HANDLE err = Inheritable(errFile);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     block.data(), Wide(workDir).c_str(), &startup, &process);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) return result;
+  // A runner that hangs is killed rather than hanging the test.
+  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0)
+    TerminateProcess(process.hProcess, 128 + 14);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  result.status = static_cast<int>(status);
+  result.out = ReadText(outFile);
+  result.err = ReadText(errFile);
+  return result;
+}
+
+#else
+
 CommandResult RenderFixture::RunWashi(const std::vector<std::string>& args,
                                       const std::vector<std::string>& environment) const {
   const std::string outFile = root + "stdout.txt";
@@ -177,17 +275,19 @@ CommandResult RenderFixture::RunWashi(const std::vector<std::string>& args,
   return result;
 }
 
+#endif  // _WIN32
+
 JsonValue RenderFixture::Dump(const std::string& name) const {
   return ParseJson(ReadText(outDir + name));
 }
 
 std::vector<uint8_t> RenderFixture::Bytes(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(files::Utf8Path(path), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool RenderFixture::Exists(const std::string& path) const {
-  return std::filesystem::exists(path);
+  return std::filesystem::exists(files::Utf8Path(path));
 }
 
 void RenderFixture::ExpectGolden(const std::string& snap, const std::string& golden) const {

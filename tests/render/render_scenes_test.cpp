@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/utf8_path.h"
 #include "format/save_file_image.h"
 #include "render_fixture.h"
 #include "renderer/scene_memory.h"
@@ -391,8 +392,9 @@ TEST_F(RenderScenes, RuntimeErrorsStopTheCommandsWithStatusOneNamingTheFile) {
   };
   for (const Case& test : cases) {
     std::filesystem::remove_all(outDir);
-    std::filesystem::remove_all(testing::SaveFileIn(saveDir));
-    if (test.saveNameIsADirectory) std::filesystem::create_directories(testing::SaveFileIn(saveDir) + "/x");
+    std::filesystem::remove_all(files::Utf8Path(testing::SaveFileIn(saveDir)));
+    if (test.saveNameIsADirectory)
+      std::filesystem::create_directories(files::Utf8Path(testing::SaveFileIn(saveDir) + "/x"));
     PutBlock(0, test.block);
     const testing::CommandResult result =
         Render("turns 1\nsnap before.png\npress left\nturns 1\nsnap after.png\ndump after.json\n");

@@ -10,20 +10,42 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace washi::testing {
 
+// A new folder in the system's temporary folder whose name starts with
+// `prefix`; its path ends in '/'. Empty when none can be made.
+inline std::string MakeTemporaryFolder(const std::string& prefix) {
+#ifdef _WIN32
+  // No mkdtemp: a random name, made only if no one else has it.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(random() % 1000000000u));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) return path.generic_string() + "/";
+  }
+  return {};
+#else
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern + "/";
+#endif
+}
+
 class TempDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "washi-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
+    dir = MakeTemporaryFolder("washi-test-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
+#ifndef _WIN32
     ::chmod(dir.c_str(), 0700);
+#endif
     std::filesystem::remove_all(dir);
   }
 
@@ -42,7 +64,7 @@ class TempDirectory : public ::testing::Test {
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-      names.push_back(entry.path().filename());
+      names.push_back(entry.path().filename().string());
     return names;
   }
 

@@ -19,7 +19,14 @@ namespace washi {
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// mingw's printf checks know Microsoft's C library; the formats here are
+// the standard ones its C++ runtime provides.
+#if defined(__MINGW32__)
+#define WASHI_PRINTF_FORMAT gnu_printf
+#else
+#define WASHI_PRINTF_FORMAT printf
+#endif
+std::string Format(const char* format, ...) __attribute__((format(WASHI_PRINTF_FORMAT, 1, 2)));
 std::string Format(const char* format, ...) {
   char buffer[512];
   va_list arguments;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,8 +35,7 @@ constexpr const char* kUsage =
 constexpr cli::OptionRule kOptions[] = {{"--previews", ""}};
 
 std::vector<uint8_t> ReadBlockBytes(const std::string& file) {
-  std::error_code code;
-  if (std::filesystem::is_directory(file, code)) {
+  if (files::IsDirectory(file)) {
     throw CommandError(ExitStatus::Failed,
                        file + " is a folder; name a block file such as GAME_DIR/Block/DIV0/Block0.dat");
   }

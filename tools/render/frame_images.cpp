@@ -22,7 +22,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenFile(const std::string& path, const char* mode, FileAction action) {
-  File file(std::fopen(path.c_str(), mode));
+  File file(files::OpenCFile(path, mode));
   if (!file) throw FileError(action, path, std::strerror(errno));
   return file;
 }

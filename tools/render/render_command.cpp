@@ -4,8 +4,6 @@
 
 #include "tools/render/render_command.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "engine/engine_error.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
+#include "files/utf8_path.h"
 #include "tools/render/events_file.h"
 #include "tools/render/frame_images.h"
 #include "tools/render/render_command.h"
@@ -32,24 +31,19 @@ using cli::CommandError;
 using cli::ExitStatus;
 using cli::UsageError;
 
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Output names are always taken inside the output directory, even when they
 // start with '/'; missing folders on the way are made.
 std::string OutputPath(const std::string& outDir, const std::string& file) {
   const std::string path = files::WithTrailingSeparator(outDir) + file;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = files::Utf8Path(path).parent_path();
   std::error_code error;
   std::filesystem::create_directories(parent, error);
-  if (error) throw FileError(FileAction::CreateFolder, parent.string(), error.message());
+  if (error) throw FileError(FileAction::CreateFolder, files::Utf8Text(parent), error.message());
   return path;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = files::OpenCFile(path, "wb");
   if (!file) throw FileError(FileAction::Write, path, files::LastErrorText());
   const bool wrote = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !wrote) throw FileError(FileAction::Write, path, files::LastErrorText());
@@ -164,13 +158,13 @@ void RunRenderCommand(std::span<char*> args) {
       throw UsageError("cannot use the paper " + options.paperFile + ": " + error.Reason());
     }
   }
-  if (!options.saveDir.empty() && !IsDirectory(options.saveDir)) {
+  if (!options.saveDir.empty() && !files::IsDirectory(options.saveDir)) {
     throw UsageError("--save-dir " + options.saveDir + " is not a directory");
   }
   {
     std::error_code error;
-    std::filesystem::create_directories(options.outDir, error);
-    if (error || !IsDirectory(options.outDir)) {
+    std::filesystem::create_directories(files::Utf8Path(options.outDir), error);
+    if (error || !files::IsDirectory(options.outDir)) {
       throw CommandError(ExitStatus::Failed,
                          "cannot create the output directory " + options.outDir +
                              (error ? ": " + error.message() : ": a file of that name is in the way"));
