@@ -3,6 +3,7 @@
 // The command line of `washi play`.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,9 @@ struct PlayOptions {
   // may not exist yet (rather than a folder named with --save-dir).
   bool SaveDirIsDefault = false;
   uint32_t TurnsPerSecond = 60;
+  // Screen pixels to a window pixel, from --scale or WASHI_SCALE; none
+  // leaves it to the desktop's setting.
+  std::optional<int32_t> Scale;
   bool Help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "shell/backend/sdl_media_player.h"
 #include "shell/pixel_rows.h"
 #include "shell/window_geometry.h"
+#include "shell/window_scale.h"
 
 namespace washi {
 
@@ -55,6 +56,8 @@ Key KeyOf(const SDL_Keysym& keysym) {
       return Key::Q;
     case SDLK_F1:
       return Key::F1;
+    case SDLK_F11:
+      return Key::F11;
     case SDLK_QUESTION:
       return Key::QuestionMark;
     case SDLK_SLASH:
@@ -226,6 +229,7 @@ void SdlPlatform::SetCaption(const std::string& caption) {
 
 bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                                 std::ptrdiff_t strideBytes, SDL_Rect& shown) {
+  if (!(layout_ == PixelLayout{})) return CopyScaledToSurface(x, y, width, height, row0, strideBytes, shown);
   SDL_Rect rect{x, y, width, height};
   const SDL_Rect whole{0, 0, surface_->w, surface_->h};
   if (!SDL_IntersectRect(&rect, &whole, &shown)) return false;
@@ -243,6 +247,39 @@ bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t hei
         const Uint32 pixel = SDL_MapRGB(format, in[2], in[1], in[0]);
         std::memcpy(out, &pixel, format->BytesPerPixel);
       }
+    }
+  }
+  return true;
+}
+
+bool SdlPlatform::CopyScaledToSurface(int32_t x, int32_t y, int32_t width, int32_t height,
+                                      const uint8_t* row0, std::ptrdiff_t strideBytes, SDL_Rect& shown) {
+  const int32_t scale = layout_.Scale;
+  const int32_t left = layout_.Origin.X + x * scale;
+  const int32_t top = layout_.Origin.Y + y * scale;
+  SDL_Rect rect{left, top, width * scale, height * scale};
+  const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+  if (!SDL_IntersectRect(&rect, &whole, &shown)) return false;
+  const SDL_PixelFormat* format = surface_->format;
+  const int bytes = format->BytesPerPixel;
+  const bool plain =
+      bytes == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 && format->Bmask == 0xFF;
+  auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+  const uint8_t* lastSource = nullptr;
+  for (int32_t row = shown.y; row < shown.y + shown.h; ++row) {
+    uint8_t* out = pixels + static_cast<size_t>(row) * surface_->pitch + static_cast<size_t>(shown.x) * bytes;
+    const uint8_t* source = row0 + static_cast<std::ptrdiff_t>((row - top) / scale) * strideBytes;
+    // The rows of one square are alike: the first is made, the rest copied.
+    if (source == lastSource) {
+      std::memcpy(out, out - surface_->pitch, static_cast<size_t>(shown.w) * bytes);
+      continue;
+    }
+    lastSource = source;
+    for (int32_t column = shown.x; column < shown.x + shown.w; ++column, out += bytes) {
+      const uint8_t* in = source + static_cast<std::ptrdiff_t>((column - left) / scale) * 3;
+      const Uint32 pixel = plain ? static_cast<Uint32>(in[0] | in[1] << 8 | in[2] << 16)
+                                 : SDL_MapRGB(format, in[2], in[1], in[0]);
+      std::memcpy(out, &pixel, bytes);
     }
   }
   return true;
@@ -389,6 +426,15 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           // form paint its strips.
           ShowSurface();
           events.Paint();
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // Into full screen or out of it: a surface of the new size, all
+          // of it painted again.
+          TakeSurface();
+          if (surface_ != nullptr) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+          paintPending_ = true;
+          // SDL reports no move into full screen (it counts the window at
+          // the screen's corner as soon as it asks): the X server knows.
+          position_ = desktop_->WindowOrigin();
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           events.CloseRequested();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
@@ -471,13 +517,57 @@ void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
   const int32_t y = pointer.Y - position_.Y;
   // The form hears of moves over itself, and of every move while a button
   // pressed on it is held (the pointer is grabbed then).
-  const bool over = x >= 0 && y >= 0 && x < WindowWidth && y < WindowHeight;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const bool over = x >= 0 && y >= 0 && x < width && y < height;
   if (over || buttonsHeld_ > 0) events.MouseMove(x, y);
 }
 
 void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {
   if (paintPending_ || timeoutMs == 0) return;
   SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+}
+
+}  // namespace washi
+
+namespace washi {
+
+std::optional<int32_t> SdlPlatform::DesktopDotsPerInch() {
+  return DotsPerInchFromResources(desktop_->ResourceDatabase());
+}
+
+bool SdlPlatform::SetPixelLayout(const PixelLayout& layout) {
+  if (layout.Scale < 1) return false;
+  layout_ = layout;
+  // Whatever the new layout leaves undrawn (the frame around a full-screen
+  // page) is black; the form paints the rest.
+  if (surface_ != nullptr) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  paintPending_ = true;
+  return true;
+}
+
+bool SdlPlatform::SetFullScreen(bool on) {
+  return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+std::optional<PixelSize> SdlPlatform::FullScreenSize() {
+  // The window manager's word is the one that counts: SDL's own flag is set
+  // as soon as it asks, and stays set when the window manager takes the
+  // window out of full screen by itself (its own key, a window list).
+  if (!desktop_->FullScreen()) {
+    // SDL would otherwise take a later request for full screen as one
+    // already granted.
+    if (managerHadFullScreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0)
+      SDL_SetWindowFullscreen(window_, 0);
+    managerHadFullScreen_ = false;
+    return std::nullopt;
+  }
+  managerHadFullScreen_ = true;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return PixelSize{width, height};
 }
 
 }  // namespace washi

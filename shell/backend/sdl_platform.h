@@ -60,6 +60,10 @@ class SdlPlatform final : public Platform {
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void PumpEvents(WindowEvents& events) override;
   void WaitForEvents(uint32_t timeoutMs) override;
+  std::optional<int32_t> DesktopDotsPerInch() override;
+  bool SetPixelLayout(const PixelLayout& layout) override;
+  bool SetFullScreen(bool on) override;
+  std::optional<PixelSize> FullScreenSize() override;
 
  private:
   void TakeSurface();
@@ -67,6 +71,9 @@ class SdlPlatform final : public Platform {
   // rectangle lies on the window. `shown` is the part that does.
   bool CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                      std::ptrdiff_t strideBytes, SDL_Rect& shown);
+  // The same in a layout other than one to one: each pixel as a square.
+  bool CopyScaledToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                           std::ptrdiff_t strideBytes, SDL_Rect& shown);
   void ShowSurface();
   void DeliverPointerMove(WindowEvents& events);
   // The pointer as X last reported it, asked for again only when it may have
@@ -80,6 +87,8 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<MessageWindows> boxes_;
   ScreenPoint position_;
+  PixelLayout layout_;
+  bool managerHadFullScreen_ = false;
   uint32_t lastMoveTick_ = 0;
   bool movedByUs_ = false;
   bool paintPending_ = false;

@@ -99,8 +99,9 @@ DesktopSession::Started DesktopSession::Start(std::string& whyNot) {
   posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd",  fd,          "-screen",
-                                   "0",    "1280x800x24", "-nolisten", "tcp"};
+  const std::string screen =
+      std::to_string(screenSize_.first) + "x" + std::to_string(screenSize_.second) + "x24";
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
