@@ -112,6 +112,11 @@ struct PixelLayout {
   friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
 
+// How the window's shadow is made: from a capture of the screen behind it,
+// or live, by a window with an alpha channel that a compositor blends with
+// whatever lies behind it; by default live where a compositor runs.
+enum class ShadowPath : uint8_t { ByCompositor, Capture, Live };
+
 // An identifier of another program's top-level window.
 using WindowHandle = int64_t;
 
@@ -205,6 +210,14 @@ class Platform {
   virtual void PumpEvents(WindowEvents& events) = 0;
   // Returns when an event is waiting or `timeoutMs` have passed.
   virtual void WaitForEvents(uint32_t timeoutMs) = 0;
+
+  // The window's opacity, for a window made with an alpha channel (where a
+  // compositor shows what lies behind it). `opacity` holds one byte a form
+  // pixel, WindowWidth x WindowHeight row after row, 255 opaque to 0 clear;
+  // colours drawn where it is below 255 count as already multiplied by it
+  // (black always fits). It must stay valid until replaced; nullptr makes
+  // the window opaque. Whether the window has an alpha channel to set.
+  virtual bool SetWindowOpacity(const uint8_t* opacity) { return opacity == nullptr; }
 
   // Large screens. Every position, size and shape above is in the window's
   // own pixels; a ScaledPlatform over this one maps the form's to them.

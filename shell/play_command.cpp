@@ -32,7 +32,7 @@ void RunPlayCommand(std::span<char*> args) {
   std::unique_ptr<Platform> screen;
   std::unique_ptr<Platform> platform;
   try {
-    screen = OpenDesktopPlatform();
+    screen = OpenDesktopPlatform(options.Shadow);
     platform = std::make_unique<ScaledPlatform>(
         *screen, options.Scale.value_or(ScaleForDotsPerInch(screen->DesktopDotsPerInch())));
   } catch (const std::exception& error) {

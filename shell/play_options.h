@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "shell/platform.h"
+
 namespace washi {
 
 struct PlayOptions {
@@ -19,6 +21,7 @@ struct PlayOptions {
   // Screen pixels to a window pixel, from --scale or WASHI_SCALE; none
   // leaves it to the desktop's setting.
   std::optional<int32_t> Scale;
+  ShadowPath Shadow = ShadowPath::ByCompositor;
   bool Help = false;
 };
 

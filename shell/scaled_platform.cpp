@@ -146,6 +146,13 @@ void ScaledPlatform::ApplyShape(bool redraw) {
   screen_.SetWindowShape(&scaledShape_, redraw);
 }
 
+bool ScaledPlatform::SetWindowOpacity(const uint8_t* opacity) {
+  const bool can = screen_.SetWindowOpacity(opacity);
+  if (can) formOpacity_ = opacity;
+  if (fullScreen_) screen_.SetWindowOpacity(nullptr);
+  return can;
+}
+
 void ScaledPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                                 std::ptrdiff_t strideBytes) {
   if (!fullScreen_) {
@@ -259,6 +266,7 @@ void ScaledPlatform::FollowFullScreen() {
   }
   screen_.SetPixelLayout(layout_);
   if (shaped_) ApplyShape(false);
+  if (formOpacity_ != nullptr) screen_.SetWindowOpacity(size ? nullptr : formOpacity_);
 }
 
 }  // namespace washi

@@ -63,6 +63,9 @@ class ScaledPlatform final : public Platform {
   void PumpEvents(WindowEvents& events) override;
   void WaitForEvents(uint32_t timeoutMs) override { screen_.WaitForEvents(timeoutMs); }
   std::optional<int32_t> DesktopDotsPerInch() override { return screen_.DesktopDotsPerInch(); }
+  // Full screen the window is opaque: the page lies on black, not on the
+  // desktop.
+  bool SetWindowOpacity(const uint8_t* opacity) override;
 
   // Form pixels to window pixels and back, in the layout drawn at now.
   // Window pixels map to the form pixel whose square holds them.
@@ -90,6 +93,7 @@ class ScaledPlatform final : public Platform {
   ScreenPoint screenPosition_;           // where that put the window on the screen
   PixelSize formSize_{WindowWidth, WindowHeight};
   std::optional<WindowRegion> formShape_;  // as the form last gave it
+  const uint8_t* formOpacity_ = nullptr;   // and its opacity
   bool shaped_ = false;                    // the form has given one
   WindowRegion scaledShape_;
   std::vector<uint8_t> captured_;  // the screen's pixels for a scaled capture

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace washi {
@@ -121,6 +122,22 @@ X11Desktop::X11Desktop(Display* display, Window window)
 std::string X11Desktop::ResourceDatabase() const {
   const char* resources = XResourceManagerString(display_);
   return resources != nullptr ? resources : "";
+}
+
+TranslucencySupport ProbeTranslucency(const char* displayName) {
+  TranslucencySupport support;
+  Display* display = XOpenDisplay(displayName);
+  if (display == nullptr) return support;
+  const int screen = DefaultScreen(display);
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+  support.CompositorRunning =
+      XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+  XVisualInfo wanted{};
+  if (XMatchVisualInfo(display, screen, 32, TrueColor, &wanted) != 0 && wanted.red_mask == 0xFF0000 &&
+      wanted.green_mask == 0xFF00 && wanted.blue_mask == 0xFF)
+    support.ArgbVisual = wanted.visualid;
+  XCloseDisplay(display);
+  return support;
 }
 
 ScreenPoint X11Desktop::WindowOrigin() {

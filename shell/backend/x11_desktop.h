@@ -16,6 +16,17 @@
 
 namespace washi {
 
+// What a display offers for a window with an alpha channel: whether a
+// compositing manager runs on the default screen (it owns
+// _NET_WM_CM_S<screen>), and a 32-bit TrueColor visual (0 for none).
+struct TranslucencySupport {
+  bool CompositorRunning = false;
+  VisualID ArgbVisual = 0;
+};
+// Asks on a connection of its own, before SDL makes the window; none when
+// the display cannot be opened.
+TranslucencySupport ProbeTranslucency(const char* displayName);
+
 class X11Desktop {
  public:
   // `display` is SDL's connection; `window` the form's X window.

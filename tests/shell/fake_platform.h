@@ -31,6 +31,8 @@ class FakePlatform : public Platform {
     return std::array<uint8_t, 3>{255, 255, 255};
   };
   uint32_t now = 5000;
+  // The window was made with an alpha channel (a compositor runs).
+  bool alphaChannel = false;
   // The desktop's setting, and the screen's size for full screen.
   std::optional<int32_t> dotsPerInch;
   PixelSize screenSize{1920, 1080};
@@ -80,6 +82,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> boxTexts;
   int pumps = 0;
   std::vector<PixelLayout> layouts;
+  std::vector<const uint8_t*> opacities;  // as set, in turn
   std::vector<bool> fullScreenRequests;
   // The window covers the screen: granted at once when asked for; a test
   // clears it to play a window manager that ends full screen by itself.
@@ -182,6 +185,11 @@ class FakePlatform : public Platform {
   bool SetPixelLayout(const PixelLayout& layout) override {
     layouts.push_back(layout);
     paintPending_ = true;
+    return true;
+  }
+  bool SetWindowOpacity(const uint8_t* opacity) override {
+    if (!alphaChannel) return opacity == nullptr;
+    opacities.push_back(opacity);
     return true;
   }
   bool SetFullScreen(bool on) override {

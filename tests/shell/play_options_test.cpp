@@ -92,6 +92,7 @@ TEST(PlayOptions, BadArgumentsAreNamed) {
       {{"--frobnicate"}, "--frobnicate"},
       {{"--scale"}, "--scale"},
       {{"--scale", "5"}, "--scale '5' is not a whole number from 1 to 4"},
+      {{"--shadow", "glass"}, "--shadow 'glass' is neither capture nor live"},
       {{"/tmp", "/"}, "more than one GAME_DIR"},
   };
   for (const Case& c : kCases) {
@@ -120,6 +121,12 @@ TEST(PlayOptions, TheScaleComesFromTheCommandLineElseFromWashiScale) {
   } else {
     ::unsetenv("WASHI_SCALE");
   }
+}
+
+TEST(PlayOptions, TheShadowIsLeftToTheCompositorUnlessNamed) {
+  EXPECT_EQ(Parse({"/tmp"}).Shadow, ShadowPath::ByCompositor);
+  EXPECT_EQ(Parse({"/tmp", "--shadow", "capture"}).Shadow, ShadowPath::Capture);
+  EXPECT_EQ(Parse({"/tmp", "--shadow", "live"}).Shadow, ShadowPath::Live);
 }
 
 TEST(PlayOptions, HelpNeedsNoFolders) {

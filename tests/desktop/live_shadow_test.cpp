@@ -1,0 +1,149 @@
+// The live shadow on a real X server with a compositing manager: the
+// window has an alpha channel, the strips and the dog-ear darken whatever
+// lies behind them at every moment, and the page is what the capture path
+// shows.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/artwork.h"
+#include "shell/dog_ear.h"
+#include "shell/form.h"
+#include "tests/desktop/player_fixture.h"
+
+namespace washi::desktop {
+namespace {
+
+constexpr int32_t Left = 223;
+constexpr int32_t Top = 65;
+
+struct Compositor {
+  const char* name;
+  std::vector<std::string> argv;
+};
+
+class LiveShadowTest : public PlayerTest, public ::testing::WithParamInterface<Compositor> {
+ protected:
+  // Starts the compositor and waits until it has made the window it owns
+  // _NET_WM_CM_S0 with; false when it is not installed.
+  bool StartCompositor() {
+    const Compositor& compositor = GetParam();
+    if (session.Run("command -v " + compositor.argv[0]).empty()) return false;
+    session.Spawn(compositor.argv, session.Folder() + "/compositor.log");
+    const bool up = WaitFor(
+        [&] {
+          return session.Run("xwininfo -root -children").find("\"" + std::string(compositor.name) + "\"") !=
+                 std::string::npos;
+        },
+        Patience);
+    // It claims the selection just after making that window.
+    Sleep(200);
+    return up;
+  }
+  // A window of one colour, `colour` ("#rrggbb"), with its client area at
+  // (x, y); its id.
+  std::string Sheet(const std::string& colour, int32_t x, int32_t y) {
+    session.Spawn({"xlogo", "-geometry", "300x300+" + std::to_string(x) + "+" + std::to_string(y), "-bg",
+                   colour, "-fg", colour},
+                  session.Folder() + "/xlogo.err");
+    std::string id;
+    WaitFor(
+        [&] {
+          id = session.Run("xdotool search --onlyvisible --class xlogo");
+          while (!id.empty() && id.back() == '\n') id.pop_back();
+          return !id.empty() && id.find('\n') == std::string::npos;
+        },
+        Patience);
+    return id;
+  }
+};
+
+// Whether window pixel (x, y) of the player shows the screen's colour
+// behind it, `behind`, darkened as the shadow darkens it, within one step.
+bool Darkens(const Screenshot& shot, int32_t x, int32_t y, const uint8_t* behind) {
+  static const IndexedBitmap shading = MakeShading();
+  const uint8_t m = shading.Row(y)[x];
+  const uint8_t* pixel = shot.At(Left + x, Top + y);
+  for (int channel = 0; channel < 3; ++channel)
+    if (std::abs(pixel[channel] - Darken(behind[channel], m)) > 1) return false;
+  return true;
+}
+
+TEST_P(LiveShadowTest, TheShadowFollowsWhatLiesBehindItWithoutACapture) {
+  if (!StartCompositor()) GTEST_SKIP() << GetParam().name << " is not installed";
+  // A red sheet behind the right strip and the dog-ear, made first so that
+  // the player comes up above it.
+  const std::string sheet = Sheet("#ff0000", Left + 560, Top - 30);
+  ASSERT_FALSE(sheet.empty());
+  StartPlayer(WriteStillPage);
+  EXPECT_NE(session.Run("xwininfo -id " + window).find("Depth: 32"), std::string::npos)
+      << "no window with an alpha channel under " << GetParam().name;
+
+  // Points of the right strip and of the dog-ear (one near its fold, one
+  // in the open) over the sheet, and of the bottom strip over the desktop.
+  const int32_t stripX = 648, stripY = 150;
+  const int32_t foldX = 617, foldY = 61;
+  const int32_t holeX = 600, holeY = 36;
+  ASSERT_TRUE(InDogEar(foldX, foldY) && InDogEar(holeX, holeY));
+  const uint8_t red[3] = {255, 0, 0};
+  Screenshot shot;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shot = session.Shoot();
+        return Darkens(shot, stripX, stripY, red) && Darkens(shot, foldX, foldY, red) &&
+               Darkens(shot, holeX, holeY, red);
+      },
+      Patience))
+      << "the shadow does not darken the red sheet behind it";
+  const uint8_t* bare = shot.At(5, 5);  // the desktop as the compositor paints it
+  const uint8_t desktop[3] = {bare[0], bare[1], bare[2]};
+  EXPECT_TRUE(Darkens(shot, 300, 375, desktop)) << "the bottom strip over the desktop";
+
+  // The sheet goes away: behind the strip and the dog-ear lies the desktop
+  // now, at once, while the player neither moves nor is activated again.
+  session.Run("xdotool windowmove " + sheet + " 1000 500");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shot = session.Shoot();
+        return Darkens(shot, stripX, stripY, desktop) && Darkens(shot, foldX, foldY, desktop) &&
+               Darkens(shot, holeX, holeY, desktop);
+      },
+      Patience))
+      << "the shadow still shows the sheet that went away";
+
+  // The page and the title strip are what the capture path shows.
+  const std::vector<uint8_t> livePage = PagePixels(shot, Left, Top);
+  std::vector<uint8_t> liveTitle;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 1; x < 639; ++x)
+      liveTitle.insert(liveTitle.end(), shot.At(Left + x, Top + y), shot.At(Left + x, Top + y) + 3);
+  kill(player, SIGTERM);
+  WaitForExit(player, Patience);
+  LaunchPlayer(gameDir, {"--shadow", "capture"});
+  window = WaitForWindow(656, 384);
+  ASSERT_FALSE(window.empty()) << PlayerErrors();
+  EXPECT_EQ(session.Run("xwininfo -id " + window).find("Depth: 32"), std::string::npos);
+  const Screenshot captured =
+      WaitForPage([&](const Screenshot& s) { return PagePixels(s, Left, Top) == livePage; });
+  EXPECT_TRUE(PagePixels(captured, Left, Top) == livePage) << "the page differs between the two paths";
+  std::vector<uint8_t> capturedTitle;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 1; x < 639; ++x)
+      capturedTitle.insert(capturedTitle.end(), captured.At(Left + x, Top + y),
+                           captured.At(Left + x, Top + y) + 3);
+  EXPECT_TRUE(capturedTitle == liveTitle) << "the title strip differs between the two paths";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, LiveShadowTest,
+                         ::testing::Values(Compositor{"picom", {"picom", "--backend", "xrender"}},
+                                           Compositor{"xcompmgr", {"xcompmgr"}}),
+                         [](const ::testing::TestParamInfo<Compositor>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace washi::desktop
