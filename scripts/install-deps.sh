@@ -16,8 +16,9 @@ packages=(
   libsdl2-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager
   xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox wmctrl
-  # desktop tests of the live shadow: compositing managers for X
-  picom xcompmgr
+  # desktop tests of the live shadow: compositing managers for X, and a
+  # headless Wayland session with XWayland
+  picom xcompmgr weston xwayland
   # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
   libxtst-dev
   # install test: the package's dependencies, and the validators of the

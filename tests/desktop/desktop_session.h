@@ -43,6 +43,10 @@ class DesktopSession {
   enum class Started { Ready, ToolMissing, Failed };
   // Starts Xvfb and openbox; when it cannot, `whyNot` says why.
   Started Start(std::string& whyNot);
+  // Instead: a Wayland session, weston's headless back end with XWayland,
+  // its background `background` ("0xAARRGGBB"); the display is XWayland's.
+  // Screenshots come from the Wayland compositor.
+  Started StartWayland(const std::string& background, std::string& whyNot);
   const std::string& Display() const { return display_; }
   // A scratch folder removed with the session.
   const std::string& Folder() const { return folder_; }
@@ -66,6 +70,7 @@ class DesktopSession {
   std::pair<int32_t, int32_t> screenSize_{1280, 800};
   std::string display_;
   std::string folder_;
+  std::string waylandRuntime_;  // XDG_RUNTIME_DIR of a Wayland session
   std::vector<pid_t> started_;
 };
 

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,68 @@ INSTANTIATE_TEST_SUITE_P(Compositors, LiveShadowTest,
                          [](const ::testing::TestParamInfo<Compositor>& param) {
                            return std::string(param.param.name);
                          });
+
+// A Wayland session: weston's headless back end with XWayland, whose window
+// manager is the compositor. Nothing behind the window can be moved there
+// from outside, so the shadow is checked over the background alone.
+TEST(LiveShadowUnderXWayland, TheShadowAndTheDogEarDarkenTheWaylandDesktop) {
+  DesktopSession session;
+  std::string whyNot;
+  switch (session.StartWayland("0xff3366cc", whyNot)) {
+    case DesktopSession::Started::Ready:
+      break;
+    case DesktopSession::Started::ToolMissing:
+      GTEST_SKIP() << "no Wayland session to test on: " << whyNot;
+    case DesktopSession::Started::Failed:
+      FAIL() << "the Wayland session did not start: " << whyNot;
+  }
+  const std::string gameDir = session.Folder() + "/game";
+  std::filesystem::create_directories(gameDir);
+  WriteStillPage(gameDir);
+  const std::string errFile = session.Folder() + "/washi.err";
+  const pid_t player =
+      session.Spawn({WASHI_EXECUTABLE, "play", gameDir, "--save-dir", session.Folder()}, errFile);
+  ASSERT_GT(player, 0);
+  std::string window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& [id, geometry] : session.WindowsOf(player))
+          if (geometry.Width == 656 && geometry.Height == 384) window = id;
+        return !window.empty();
+      },
+      Patience))
+      << "no paper window under XWayland";
+  const std::string info = session.Run("xwininfo -id " + window);
+  EXPECT_NE(info.find("Depth: 32"), std::string::npos);
+  // Where the window's pixels lie on the screen (weston frames its X
+  // windows, and xdotool reports the frame's corner).
+  std::optional<Geometry> at;
+  const size_t left = info.find("Absolute upper-left X:");
+  const size_t top = info.find("Absolute upper-left Y:");
+  if (left != std::string::npos && top != std::string::npos)
+    at = Geometry{std::atoi(info.c_str() + left + 22), std::atoi(info.c_str() + top + 22), 656, 384};
+  ASSERT_TRUE(at);
+  const uint8_t blue[3] = {0x33, 0x66, 0xCC};
+  const auto darkens = [&](const Screenshot& shot, int32_t x, int32_t y) {
+    static const IndexedBitmap shading = MakeShading();
+    const uint8_t m = shading.Row(y)[x];
+    if (at->X + x >= shot.Width || at->Y + y >= shot.Height) return false;
+    const uint8_t* pixel = shot.At(at->X + x, at->Y + y);
+    for (int channel = 0; channel < 3; ++channel)
+      if (std::abs(pixel[channel] - Darken(blue[channel], m)) > 1) return false;
+    return true;
+  };
+  Screenshot shot;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shot = session.Shoot();
+        if (shot.Width == 0) return false;
+        return darkens(shot, 648, 150) && darkens(shot, 300, 375) && darkens(shot, 617, 61) &&
+               darkens(shot, 600, 36) && InkOnPage(shot, at->X, at->Y) == 8 * 16 * 16;
+      },
+      Patience))
+      << "the strips, the dog-ear or the page are not what they should be over the Wayland desktop";
+}
 
 }  // namespace
 }  // namespace washi::desktop
