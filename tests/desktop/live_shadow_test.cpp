@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,36 +176,47 @@ TEST(LiveShadowUnderXWayland, TheShadowAndTheDogEarDarkenTheWaylandDesktop) {
       },
       Patience))
       << "no paper window under XWayland";
-  const std::string info = session.Run("xwininfo -id " + window);
-  EXPECT_NE(info.find("Depth: 32"), std::string::npos);
-  // Where the window's pixels lie on the screen (weston frames its X
-  // windows, and xdotool reports the frame's corner).
-  std::optional<Geometry> at;
-  const size_t left = info.find("Absolute upper-left X:");
-  const size_t top = info.find("Absolute upper-left Y:");
-  if (left != std::string::npos && top != std::string::npos)
+  EXPECT_NE(session.Run("xwininfo -id " + window).find("Depth: 32"), std::string::npos);
+  // Where the window's pixels lie on the screen, asked again with each
+  // shot: weston frames its X windows once they show (and xdotool reports
+  // the frame's corner).
+  Geometry at;
+  const auto locate = [&] {
+    const std::string info = session.Run("xwininfo -id " + window);
+    const size_t left = info.find("Absolute upper-left X:");
+    const size_t top = info.find("Absolute upper-left Y:");
+    if (left == std::string::npos || top == std::string::npos) return false;
     at = Geometry{std::atoi(info.c_str() + left + 22), std::atoi(info.c_str() + top + 22), 656, 384};
-  ASSERT_TRUE(at);
+    return true;
+  };
   const uint8_t blue[3] = {0x33, 0x66, 0xCC};
   const auto darkens = [&](const Screenshot& shot, int32_t x, int32_t y) {
     static const IndexedBitmap shading = MakeShading();
     const uint8_t m = shading.Row(y)[x];
-    if (at->X + x >= shot.Width || at->Y + y >= shot.Height) return false;
-    const uint8_t* pixel = shot.At(at->X + x, at->Y + y);
+    if (at.X + x < 0 || at.Y + y < 0 || at.X + x >= shot.Width || at.Y + y >= shot.Height) return false;
+    const uint8_t* pixel = shot.At(at.X + x, at.Y + y);
     for (int channel = 0; channel < 3; ++channel)
       if (std::abs(pixel[channel] - Darken(blue[channel], m)) > 1) return false;
     return true;
   };
   Screenshot shot;
+  std::string seen;
   EXPECT_TRUE(WaitFor(
       [&] {
+        if (!locate()) return false;
         shot = session.Shoot();
         if (shot.Width == 0) return false;
+        const int32_t ink = InkOnPage(shot, at.X, at.Y);
+        seen = "window at " + std::to_string(at.X) + "," + std::to_string(at.Y) +
+               "; right strip, bottom strip, " +
+               "fold, hole darken the desktop: " + std::to_string(darkens(shot, 648, 150)) +
+               std::to_string(darkens(shot, 300, 375)) + std::to_string(darkens(shot, 617, 61)) +
+               std::to_string(darkens(shot, 600, 36)) + "; ink " + std::to_string(ink);
         return darkens(shot, 648, 150) && darkens(shot, 300, 375) && darkens(shot, 617, 61) &&
-               darkens(shot, 600, 36) && InkOnPage(shot, at->X, at->Y) == 8 * 16 * 16;
+               darkens(shot, 600, 36) && ink == 8 * 16 * 16;
       },
       Patience))
-      << "the strips, the dog-ear or the page are not what they should be over the Wayland desktop";
+      << "the strips, the dog-ear or the page are not what they should be over the Wayland desktop: " << seen;
 }
 
 }  // namespace
