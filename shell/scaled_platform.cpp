@@ -88,6 +88,8 @@ ScaledPlatform::ScaledPlatform(Platform& screen, int32_t scale)
     throw std::invalid_argument("this desktop cannot draw the window at scale " + std::to_string(scale));
   screenPosition_ = {formPosition_.X * scale_, formPosition_.Y * scale_};
   screen_.SetWindowPosition(screenPosition_);
+  // Room for a capture of the whole window, made before a scene plays.
+  captured_.resize(static_cast<size_t>(WindowWidth) * scale_ * WindowHeight * scale_ * 3);
 }
 
 ScreenPoint ScaledPlatform::ScreenWindowPosition() {
@@ -228,7 +230,7 @@ void ScaledPlatform::CaptureScreen(ScreenPoint topLeft, int32_t width, int32_t h
   const int32_t screenWidth = width * scale_;
   const int32_t screenHeight = height * scale_;
   const std::ptrdiff_t screenStride = static_cast<std::ptrdiff_t>(screenWidth) * 3;
-  // Captures are rare (a shadow refresh): the buffer is kept between them.
+  // The form captures its whole window, for which there is room already.
   captured_.resize(static_cast<size_t>(screenStride) * screenHeight);
   screen_.CaptureScreen(
       {window.X + (topLeft.X - formPosition_.X) * scale_, window.Y + (topLeft.Y - formPosition_.Y) * scale_},
