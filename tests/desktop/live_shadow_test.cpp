@@ -14,25 +14,23 @@
 #include "shell/artwork.h"
 #include "shell/dog_ear.h"
 #include "shell/form.h"
+#include "shell/window_geometry.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {
 namespace {
 
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
-
-struct Compositor {
+struct CompositingManager {
   const char* name;
   std::vector<std::string> argv;
 };
 
-class LiveShadowTest : public PlayerTest, public ::testing::WithParamInterface<Compositor> {
+class LiveShadowTest : public PlayerTest, public ::testing::WithParamInterface<CompositingManager> {
  protected:
   // Starts the compositor and waits until it has made the window it owns
   // _NET_WM_CM_S0 with; false when it is not installed.
   bool StartCompositor() {
-    const Compositor& compositor = GetParam();
+    const CompositingManager& compositor = GetParam();
     if (session.Run("command -v " + compositor.argv[0]).empty()) return false;
     session.Spawn(compositor.argv, session.Folder() + "/compositor.log");
     const bool up = WaitFor(
@@ -65,10 +63,10 @@ class LiveShadowTest : public PlayerTest, public ::testing::WithParamInterface<C
 
 // Whether window pixel (x, y) of the player shows the screen's colour
 // behind it, `behind`, darkened as the shadow darkens it, within one step.
-bool Darkens(const Screenshot& shot, int32_t x, int32_t y, const uint8_t* behind) {
+bool DarkensBehind(const Screenshot& shot, int32_t x, int32_t y, const uint8_t* behind) {
   static const IndexedBitmap shading = MakeShading();
   const uint8_t m = shading.Row(y)[x];
-  const uint8_t* pixel = shot.At(Left + x, Top + y);
+  const uint8_t* pixel = shot.At(StartPosition.X + x, StartPosition.Y + y);
   for (int channel = 0; channel < 3; ++channel)
     if (std::abs(pixel[channel] - Darken(behind[channel], m)) > 1) return false;
   return true;
@@ -78,7 +76,7 @@ TEST_P(LiveShadowTest, TheShadowFollowsWhatLiesBehindItWithoutACapture) {
   if (!StartCompositor()) GTEST_SKIP() << GetParam().name << " is not installed";
   // A red sheet behind the right strip and the dog-ear, made first so that
   // the player comes up above it.
-  const std::string sheet = Sheet("#ff0000", Left + 560, Top - 30);
+  const std::string sheet = Sheet("#ff0000", StartPosition.X + 560, StartPosition.Y - 30);
   ASSERT_FALSE(sheet.empty());
   StartPlayer(WriteStillPage);
   EXPECT_NE(session.Run("xwininfo -id " + window).find("Depth: 32"), std::string::npos)
@@ -95,14 +93,14 @@ TEST_P(LiveShadowTest, TheShadowFollowsWhatLiesBehindItWithoutACapture) {
   EXPECT_TRUE(WaitFor(
       [&] {
         shot = session.Shoot();
-        return Darkens(shot, stripX, stripY, red) && Darkens(shot, foldX, foldY, red) &&
-               Darkens(shot, holeX, holeY, red);
+        return DarkensBehind(shot, stripX, stripY, red) && DarkensBehind(shot, foldX, foldY, red) &&
+               DarkensBehind(shot, holeX, holeY, red);
       },
       Patience))
       << "the shadow does not darken the red sheet behind it";
   const uint8_t* bare = shot.At(5, 5);  // the desktop as the compositor paints it
   const uint8_t desktop[3] = {bare[0], bare[1], bare[2]};
-  EXPECT_TRUE(Darkens(shot, 300, 375, desktop)) << "the bottom strip over the desktop";
+  EXPECT_TRUE(DarkensBehind(shot, 300, 375, desktop)) << "the bottom strip over the desktop";
 
   // The sheet goes away: behind the strip and the dog-ear lies the desktop
   // now, at once, while the player neither moves nor is activated again.
@@ -110,39 +108,41 @@ TEST_P(LiveShadowTest, TheShadowFollowsWhatLiesBehindItWithoutACapture) {
   EXPECT_TRUE(WaitFor(
       [&] {
         shot = session.Shoot();
-        return Darkens(shot, stripX, stripY, desktop) && Darkens(shot, foldX, foldY, desktop) &&
-               Darkens(shot, holeX, holeY, desktop);
+        return DarkensBehind(shot, stripX, stripY, desktop) && DarkensBehind(shot, foldX, foldY, desktop) &&
+               DarkensBehind(shot, holeX, holeY, desktop);
       },
       Patience))
       << "the shadow still shows the sheet that went away";
 
   // The page and the title strip are what the capture path shows.
-  const std::vector<uint8_t> livePage = PagePixels(shot, Left, Top);
+  const std::vector<uint8_t> livePage = PagePixels(shot, StartPosition.X, StartPosition.Y);
   std::vector<uint8_t> liveTitle;
   for (int32_t y = 0; y < 16; ++y)
     for (int32_t x = 1; x < 639; ++x)
-      liveTitle.insert(liveTitle.end(), shot.At(Left + x, Top + y), shot.At(Left + x, Top + y) + 3);
+      liveTitle.insert(liveTitle.end(), shot.At(StartPosition.X + x, StartPosition.Y + y),
+                       shot.At(StartPosition.X + x, StartPosition.Y + y) + 3);
   kill(player, SIGTERM);
   WaitForExit(player, Patience);
   LaunchPlayer(gameDir, {"--shadow", "capture"});
   window = WaitForWindow(656, 384);
   ASSERT_FALSE(window.empty()) << PlayerErrors();
   EXPECT_EQ(session.Run("xwininfo -id " + window).find("Depth: 32"), std::string::npos);
-  const Screenshot captured =
-      WaitForPage([&](const Screenshot& s) { return PagePixels(s, Left, Top) == livePage; });
-  EXPECT_TRUE(PagePixels(captured, Left, Top) == livePage) << "the page differs between the two paths";
+  const Screenshot captured = WaitForPage(
+      [&](const Screenshot& s) { return PagePixels(s, StartPosition.X, StartPosition.Y) == livePage; });
+  EXPECT_TRUE(PagePixels(captured, StartPosition.X, StartPosition.Y) == livePage)
+      << "the page differs between the two paths";
   std::vector<uint8_t> capturedTitle;
   for (int32_t y = 0; y < 16; ++y)
     for (int32_t x = 1; x < 639; ++x)
-      capturedTitle.insert(capturedTitle.end(), captured.At(Left + x, Top + y),
-                           captured.At(Left + x, Top + y) + 3);
+      capturedTitle.insert(capturedTitle.end(), captured.At(StartPosition.X + x, StartPosition.Y + y),
+                           captured.At(StartPosition.X + x, StartPosition.Y + y) + 3);
   EXPECT_TRUE(capturedTitle == liveTitle) << "the title strip differs between the two paths";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, LiveShadowTest,
-                         ::testing::Values(Compositor{"picom", {"picom", "--backend", "xrender"}},
-                                           Compositor{"xcompmgr", {"xcompmgr"}}),
-                         [](const ::testing::TestParamInfo<Compositor>& param) {
+                         ::testing::Values(CompositingManager{"picom", {"picom", "--backend", "xrender"}},
+                                           CompositingManager{"xcompmgr", {"xcompmgr"}}),
+                         [](const ::testing::TestParamInfo<CompositingManager>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "shell/window_geometry.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {
 namespace {
-
-constexpr int32_t Left = 223;
-constexpr int32_t Top = 65;
 
 // A screen large enough for the window at scale 2 where it opens.
 class ScaleTest : public PlayerTest {
@@ -86,7 +84,7 @@ TEST_F(ScaleTest, AtScaleTwoEveryPixelOfThePageIsASquareOfFour) {
   session.Run("xsetroot -solid '#3366cc'");
   Launch(656, 384, {"--scale", "1"});
   ASSERT_FALSE(window.empty()) << PlayerErrors();
-  const std::vector<uint8_t> single = SettledPage(Left, Top + 16, 1);
+  const std::vector<uint8_t> single = SettledPage(StartPosition.X, StartPosition.Y + 16, 1);
   ASSERT_EQ(Ink(single), 8 * 16 * 16) << "the page at scale 1 never settled";
   Stop();
 
@@ -94,8 +92,8 @@ TEST_F(ScaleTest, AtScaleTwoEveryPixelOfThePageIsASquareOfFour) {
   ASSERT_FALSE(window.empty()) << "no 1312 x 768 window; the player said:\n" << PlayerErrors();
   const std::optional<Geometry> geometry = session.GeometryOf(window);
   ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->X, 2 * Left);
-  EXPECT_EQ(geometry->Y, 2 * Top);
+  EXPECT_EQ(geometry->X, 2 * StartPosition.X);
+  EXPECT_EQ(geometry->Y, 2 * StartPosition.Y);
   // Once its shadow is taken the window has its full shape, at scale 2.
   EXPECT_TRUE(WaitFor(
       [&] {
@@ -103,7 +101,7 @@ TEST_F(ScaleTest, AtScaleTwoEveryPixelOfThePageIsASquareOfFour) {
                std::string::npos;
       },
       Patience));
-  const std::vector<uint8_t> doubled = SettledPage(2 * Left, 2 * (Top + 16), 2);
+  const std::vector<uint8_t> doubled = SettledPage(2 * StartPosition.X, 2 * (StartPosition.Y + 16), 2);
   ASSERT_EQ(doubled.size(), single.size() * 4);
   int32_t mismatches = 0;
   for (int32_t y = 0; y < 352 * 2; ++y)
@@ -119,8 +117,8 @@ TEST_F(ScaleTest, AClickOnAGlyphReachesTheSceneWhereItLands) {
   WriteTwoChoices(gameDir);
   Launch(1312, 768, {"--scale", "2"});
   ASSERT_FALSE(window.empty()) << PlayerErrors();
-  const int32_t left = 2 * Left;
-  const int32_t top = 2 * (Top + 16);
+  const int32_t left = 2 * StartPosition.X;
+  const int32_t top = 2 * (StartPosition.Y + 16);
   std::vector<uint8_t> page;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -215,7 +213,8 @@ TEST_F(ScaleTest, F11ShowsThePageFullScreenAndF11OrTheWindowManagerEndsIt) {
 
   session.Run("xdotool windowactivate --sync " + window + " key F11");
   EXPECT_TRUE(WaitFor(windowed, Patience)) << "F11 did not bring the window back";
-  EXPECT_TRUE(WaitForPosition(2 * Left, 2 * Top).X == 2 * Left) << "the window came back elsewhere";
+  EXPECT_TRUE(WaitForPosition(2 * StartPosition.X, 2 * StartPosition.Y).X == 2 * StartPosition.X)
+      << "the window came back elsewhere";
 
   session.Run("xdotool windowactivate --sync " + window + " key F11");
   ASSERT_TRUE(WaitFor(fullScreen, Patience));
