@@ -2,42 +2,37 @@
 // lines on standard error and the exit status, the same way for every command.
 
 #include <cstdio>
-#include <exception>
 #include <span>
-#include <string>
 #include <string_view>
 
+#include "app/scene_tools.h"
 #include "cli/command_error.h"
+#include "cli/command_run.h"
 #include "shell/play_command.h"
-#include "shell/preview_command.h"
-#include "tools/compiler/build_command.h"
 #include "tools/compiler/new_command.h"
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 
 namespace {
 
-using washi::cli::CommandError;
 using washi::cli::ExitStatus;
 
 struct Subcommand {
-  const char* name;
+  washi::cli::Command command;
   const char* synopsis;
-  void (*run)(std::span<char*>);
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"play", "play [GAME_DIR] [options]    play a game in its paper window", washi::RunPlayCommand},
-    {"preview",
-     "preview SCENE_DIR [--font FILE]    play a scene folder, rebuilding it as its files are saved",
-     washi::RunPreviewCommand},
-    {"render", "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state",
-     washi::RunRenderCommand},
-    {"build", "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder",
-     washi::RunBuildCommand},
-    {"new", "new SCENE_DIR    start a scene folder that builds and plays at once", washi::RunNewCommand},
-    {"dump", "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures",
-     washi::RunDumpCommand},
+    {{"play", washi::RunPlayCommand}, "play [GAME_DIR] [options]    play a game in its paper window"},
+    {{"preview", [](std::span<char*> args) { washi::RunInSceneTools("preview", args); }},
+     "preview SCENE_DIR [--font FILE]    play a scene folder, rebuilding it as its files are saved"},
+    {{"render", washi::RunRenderCommand},
+     "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state"},
+    {{"build", [](std::span<char*> args) { washi::RunInSceneTools("build", args); }},
+     "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder"},
+    {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
+    {{"dump", washi::RunDumpCommand},
+     "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
 };
 
 void PrintHelp(std::FILE* out) {
@@ -50,23 +45,6 @@ void PrintHelp(std::FILE* out) {
                "\n  washi --help       show this text\n"
                "  washi --version    show the version\n\n"
                "Run 'washi COMMAND --help' for a command's options.\n");
-}
-
-int Run(const Subcommand& command, std::span<char*> args) {
-  try {
-    command.run(args);
-    return static_cast<int>(ExitStatus::Done);
-  } catch (const CommandError& error) {
-    for (const std::string& line : error.Lines()) std::fprintf(stderr, "%s\n", line.c_str());
-    if (error.what()[0] != '\0') std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
-    if (error.PointsToHelp()) std::fprintf(stderr, "Run 'washi %s --help' for the options.\n", command.name);
-    return static_cast<int>(error.Status());
-  } catch (const std::exception& error) {
-    // What a command did not foresee (memory running out) still ends it
-    // with a message rather than an abort.
-    std::fprintf(stderr, "washi %s: %s\n", command.name, error.what());
-    return static_cast<int>(ExitStatus::Failed);
-  }
 }
 
 }  // namespace
@@ -85,8 +63,11 @@ int main(int argc, char** argv) {
     std::printf("washi %s\n", WASHI_VERSION);
     return static_cast<int>(ExitStatus::Done);
   }
-  for (const Subcommand& command : kSubcommands) {
-    if (first == command.name) return Run(command, std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (first == subcommand.command.name) {
+      return washi::cli::RunCommand(subcommand.command,
+                                    std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    }
   }
   std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
   PrintHelp(stderr);

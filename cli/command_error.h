@@ -1,7 +1,7 @@
 #pragma once
 
 // How a washi command fails. A command that cannot do its work throws a
-// CommandError; app/main.cpp alone prints it on standard error and returns
+// CommandError; cli::RunCommand alone prints it on standard error and returns
 // its status, so that all commands fail the same way.
 
 #include <stdexcept>

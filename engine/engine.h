@@ -132,6 +132,12 @@ struct Engine {
   uint32_t MemoCountA = 0;
   uint32_t MemoCountB = 0;
   uint32_t MemoIndex = 0;
+
+  // How many instructions one run may take before it counts as looping. The
+  // player keeps RunStepLimit; a fuzzer, which meets a looping page in most
+  // of its inputs, lowers it so that such a page costs milliseconds, not
+  // seconds, and the search goes on elsewhere.
+  uint32_t RunStepBudget = RunStepLimit;
 };
 
 // Start-up: attaches the frame buffer, loads the memo store and block 0.

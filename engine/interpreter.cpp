@@ -244,8 +244,9 @@ void RunScript(Engine& engine) {
       reader.Fail("opcode 3, which the player never executes");
       return;
     }
-    if (++steps > RunStepLimit) {
-      reader.Fail("the page runs on for " + std::to_string(RunStepLimit) + " instructions without a stop");
+    if (++steps > engine.RunStepBudget) {
+      reader.Fail("the page runs on for " + std::to_string(engine.RunStepBudget) +
+                  " instructions without a stop");
       return;
     }
     if ((opcode == OpChangeBlock || opcode == OpResumeBlock) && ++blockLoads > RunBlockLoadLimit) {

@@ -18,6 +18,7 @@ constexpr size_t RowBytes = static_cast<size_t>(PageWidth) * 3;
 // A still or halted page only animates its fades and caret: a few frames of
 // that are worth drawing, more are not.
 constexpr uint32_t FinalFramesToDraw = 40;
+constexpr uint32_t FramesToDraw = 6;
 // The caret shows for 16 frames and hides for 16.
 constexpr uint16_t BlinkFrames = 32;
 constexpr uint16_t CaretShown = 16;
@@ -56,6 +57,13 @@ uint64_t InkPlaces(const Renderer& render) {
 
 }  // namespace
 
+// A looping page is among the commonest things a mutated block holds, and at
+// the player's limit each one costs seconds under the sanitizers. An input
+// of a few kilobytes that runs this many instructions in one run has looped
+// through its bytes several times over; the same fault paths are taken, only
+// sooner.
+constexpr uint32_t FuzzRunStepBudget = 1u << 14;
+
 // A fresh Engine costs more than most inputs' frames: megabytes zeroed and
 // the paper texture generated. Each driver's memory is therefore built once
 // and kept for the next driver, and put back into its first state from a copy
@@ -80,6 +88,7 @@ struct DriverMemory {
   };
 
   DriverMemory() {
+    engine.RunStepBudget = FuzzRunStepBudget;
     std::memcpy(constructed.get(), EngineBytes(), sizeof(Engine));
     for (const ZeroTable& table : ZeroTables(BlockBufferSize)) {
       const unsigned char* bytes = constructed.get() + table.start;
@@ -214,10 +223,17 @@ FramesPlayed FrameDriver::Play(uint32_t frames, uint64_t seed, FrameCheck afterF
   FramesPlayed played;
   uint32_t finalFrames = 0;
   // What is drawn where changes only when the script runs; between runs a
-  // frame differs from the last only in the strength of its ink. So a frame
-  // is drawn when the script has put ink in new places, and once in each
-  // blink of the caret for the fades.
+  // frame differs from the last only in the strength of its ink, which takes
+  // the same paths through the drawing code at any strength. So a frame is
+  // drawn when the script has put ink in new places, and once more with the
+  // caret shown; every further blink on the same page would only decode the
+  // same pictures again, which cost most of a run. Decoding the pictures is
+  // still most of an input's time, so after a few pages the frames are
+  // stepped without being drawn: an input whose later pages draw something
+  // new is one mutation away from an input where they come first.
+  uint32_t framesDrawn = 0;
   bool draw = true;
+  bool caretDrawn = false;
   uint64_t drawnPlaces = 0;
   while (played.frames < frames && finalFrames < FinalFramesToDraw) {
     int16_t x = 0;
@@ -245,8 +261,12 @@ FramesPlayed FrameDriver::Play(uint32_t frames, uint64_t seed, FrameCheck afterF
 
     if (draw) drawnPlaces = InkPlaces(engine_->Render);
     const bool scriptRan = engine_->ScriptPos != scriptBefore || engine_->LoadedBlock != blockBefore;
-    draw = (scriptRan && InkPlaces(engine_->Render) != drawnPlaces) ||
-           (engine_->Render.FrameCounter + 1) % BlinkFrames == CaretShown;
+    const bool newPlaces = scriptRan && InkPlaces(engine_->Render) != drawnPlaces;
+    if (newPlaces) caretDrawn = false;
+    const bool caretNext = (engine_->Render.FrameCounter + 1) % BlinkFrames == CaretShown;
+    if (draw) ++framesDrawn;
+    draw = (newPlaces || (caretNext && !caretDrawn)) && framesDrawn < FramesToDraw;
+    if (caretNext) caretDrawn = true;
 
     const uint32_t roll = random.Below(100);
     if (roll < 8) {

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace washi {
 
@@ -17,8 +18,8 @@ class Bitmap24 {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   // The row `row` pixels down from the top.
-  uint8_t* ScanLine(int32_t row) { return pixels_.data() + Offset(row); }
-  const uint8_t* ScanLine(int32_t row) const { return pixels_.data() + Offset(row); }
+  uint8_t* ScanLine(int32_t row) { return pixels_.get() + Offset(row); }
+  const uint8_t* ScanLine(int32_t row) const { return pixels_.get() + Offset(row); }
   // From a row to the one below it, in bytes.
   std::ptrdiff_t Stride() const { return -static_cast<std::ptrdiff_t>(RowBytes()); }
   size_t RowBytes() const { return static_cast<size_t>(width_) * 3; }
@@ -27,9 +28,18 @@ class Bitmap24 {
  private:
   size_t Offset(int32_t row) const { return static_cast<size_t>(height_ - 1 - row) * RowBytes(); }
 
+  struct Free {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+  };
+
   int32_t width_;
   int32_t height_;
-  std::vector<uint8_t> pixels_;
+  // Black at first. From calloc rather than a zero-filled vector: a picture
+  // of the window's size comes as fresh pages of the system, which are zero
+  // already, so that none is touched (and none held) before it is drawn on.
+  // The player makes several at start, some not drawn on until the reader
+  // looks back.
+  std::unique_ptr<uint8_t[], Free> pixels_;
 };
 
 }  // namespace washi

@@ -2,7 +2,10 @@
 
 namespace washi {
 
-PageHistory::PageHistory() : scratch_(std::make_unique<std::array<uint8_t, MaxEncodedPageBytes>>()) {}
+// The scratch is left unwritten: coding a page writes what it then reads, and
+// pages of it never written take no memory (most pages code small).
+PageHistory::PageHistory()
+    : scratch_(std::make_unique_for_overwrite<std::array<uint8_t, MaxEncodedPageBytes>>()) {}
 
 void PageHistory::Store(const uint8_t* row0, std::ptrdiff_t strideBytes, const uint8_t* paper) {
   const size_t used = EncodePage(row0, strideBytes, paper, *scratch_);

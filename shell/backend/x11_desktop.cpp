@@ -364,7 +364,11 @@ void X11Desktop::Activate(WindowHandle handle) {
 
 void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0,
                          std::ptrdiff_t strideBytes) {
-  for (int32_t y = 0; y < height; ++y) std::memset(row0 + y * strideBytes, 0, static_cast<size_t>(width) * 3);
+  const auto clear = [&] {
+    for (int32_t y = 0; y < height; ++y)
+      std::memset(row0 + y * strideBytes, 0, static_cast<size_t>(width) * 3);
+  };
+  clear();
 
   XWindowAttributes rootAttributes;
   if (!XGetWindowAttributes(display_, root_, &rootAttributes)) return;
@@ -374,39 +378,51 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
   const int32_t bottom = std::min(topLeft.Y + height, rootAttributes.height);
   if (left >= right || top >= bottom) return;
 
-  XImage* image = nullptr;
-  {
-    ErrorTrap trap(display_);
-    image = XGetImage(display_, root_, left, top, static_cast<unsigned>(right - left),
-                      static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
-    if (trap.Failed() && image != nullptr) {
-      XDestroyImage(image);
-      image = nullptr;
+  // A band of rows at a time: the whole window's pixels at once would be a
+  // megabyte, held twice (the reply and Xlib's copy of it), only to be
+  // copied out and freed, and the player's peak memory with it.
+  constexpr int32_t BandRows = 32;
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += BandRows) {
+    const int32_t bandBottom = std::min(bandTop + BandRows, bottom);
+    XImage* image = nullptr;
+    {
+      ErrorTrap trap(display_);
+      image = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
+                        static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);
+      if (trap.Failed() && image != nullptr) {
+        XDestroyImage(image);
+        image = nullptr;
+      }
     }
-  }
-  if (image == nullptr) return;
+    if (image == nullptr) {
+      // All or nothing, as a single request would be.
+      clear();
+      return;
+    }
 
-  const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                     image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-  for (int32_t y = top; y < bottom; ++y) {
-    uint8_t* out = row0 + (y - topLeft.Y) * strideBytes + static_cast<size_t>(left - topLeft.X) * 3;
-    if (plain) {
-      const auto* in = reinterpret_cast<const uint8_t*>(image->data + (y - top) * image->bytes_per_line);
-      for (int32_t x = left; x < right; ++x, in += 4, out += 3) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-      }
-    } else {
-      for (int32_t x = left; x < right; ++x, out += 3) {
-        const unsigned long pixel = XGetPixel(image, x - left, y - top);
-        out[0] = Component(pixel, image->blue_mask);
-        out[1] = Component(pixel, image->green_mask);
-        out[2] = Component(pixel, image->red_mask);
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                       image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int32_t y = bandTop; y < bandBottom; ++y) {
+      uint8_t* out = row0 + (y - topLeft.Y) * strideBytes + static_cast<size_t>(left - topLeft.X) * 3;
+      if (plain) {
+        const auto* in =
+            reinterpret_cast<const uint8_t*>(image->data + (y - bandTop) * image->bytes_per_line);
+        for (int32_t x = left; x < right; ++x, in += 4, out += 3) {
+          out[0] = in[0];
+          out[1] = in[1];
+          out[2] = in[2];
+        }
+      } else {
+        for (int32_t x = left; x < right; ++x, out += 3) {
+          const unsigned long pixel = XGetPixel(image, x - left, y - bandTop);
+          out[0] = Component(pixel, image->blue_mask);
+          out[1] = Component(pixel, image->green_mask);
+          out[2] = Component(pixel, image->red_mask);
+        }
       }
     }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
 }
 
 }  // namespace washi

@@ -46,6 +46,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
       {{"render", "g", "--out", "o", "--bogus=1"}, "unknown option '--bogus'"},
       {{"build", "s", "-o", "g", "--bogus"}, "unknown option '--bogus'"},
       {{"dump", "b", "--bogus"}, "unknown option '--bogus'"},
+      {{"preview", "s", "--bogus"}, "unknown option '--bogus'"},
       {{"play", "--save-dir"}, "--save-dir needs a value"},
       {{"render", "g", "--out"}, "--out needs a value"},
       {{"build", "s", "-o"}, "-o needs a value"},
@@ -57,6 +58,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
       {{"render", "--out", "o"}, "GAME_DIR is missing"},
       {{"build", "s"}, "-o GAME_DIR is missing"},
       {{"dump"}, "BLOCK_FILE is missing"},
+      {{"preview"}, "SCENE_DIR is missing"},
   };
   for (const Case& test : cases) {
     const Outcome outcome = RunWashi(test.args);
@@ -66,7 +68,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
 }
 
 TEST(Commands, HelpGoesToStandardOutputWithStatusZero) {
-  for (const char* command : {"play", "render", "build", "dump"}) {
+  for (const char* command : {"play", "render", "build", "dump", "preview", "new"}) {
     for (const char* help : {"--help", "-h"}) {
       const Outcome outcome = RunWashi({command, help, "--not-read-after-help"});
       EXPECT_EQ(outcome.status, 0) << command;

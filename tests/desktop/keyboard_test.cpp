@@ -51,7 +51,7 @@ TEST_F(KeyboardTest, ADigitPicksThatChoice) {
     Type(session, window, "ctrl+q");
     const std::optional<int> status = WaitForExit(player, Patience);
     ASSERT_TRUE(status) << "Ctrl+Q did not quit";
-    EXPECT_EQ(*status, 0) << "Ctrl+Q quits as the close spot does";
+    EXPECT_EQ(*status, 0) << "Ctrl+Q quits as the close spot does\n" << PlayerErrors();
   }
 }
 

@@ -97,16 +97,20 @@ void WriteTwoChoices(const std::string& gameDir) {
   for (int i = 0; i < 3; ++i) w.GlyphRef(small);
   w.Op(OpAlignLeft);
   w.Op(OpStop);
+  // Each answer's page leads back to the choices, never to the scene's
+  // end: Ctrl goes down a turn before the Q of Ctrl+Q, and held on a page a
+  // press passes, it skips on; past the last page that would stop the scene
+  // and turn the quit into a failure.
   w.Bind(one);
   w.GlyphRef(large);
   w.Op(OpAlignLeft);
   w.Op(OpStop);
-  w.Op(OpHalt);
+  w.Jump(start);
   w.Bind(six);
   for (int i = 0; i < 6; ++i) w.GlyphRef(large);
   w.Op(OpAlignLeft);
   w.Op(OpStop);
-  w.Op(OpHalt);
+  w.Jump(start);
   WriteBlock0(gameDir, w.Finish());
 }
 

@@ -34,6 +34,7 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 # Every file an installation holds besides the demo, below the prefix.
 expected=(
   bin/washi
+  libexec/washi/washi-scene-tools
   share/applications/washi.desktop
   share/doc/washi/scene-format.md
   share/man/man1/washi.1
@@ -59,6 +60,13 @@ check_installation() {
   if ! answer=$("$root/bin/washi" --version 2>&1) || [[ $answer != "washi $version" ]]; then
     fail "$what: bin/washi --version answered '$answer', not 'washi $version'"
   fi
+  # build and preview run in the scene tools, which washi finds beside itself.
+  local command
+  for command in build preview; do
+    if ! answer=$("$root/bin/washi" "$command" --help 2>&1) || [[ $answer != "usage: washi $command "* ]]; then
+      fail "$what: bin/washi $command --help answered '$answer'"
+    fi
+  done
 }
 
 # --- cmake --install into a temporary prefix ---
@@ -122,7 +130,9 @@ fi
 # dpkg-shlibdeps names the packages of the libraries the binary links.
 depends=$(dpkg-deb -f "$package" Depends)
 depends_names=$(tr ',|' '\n\n' <<< "$depends" | awk '{print $1}')
-for library_package in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libxext6 libfreetype6 libfontconfig1 libpng16-16; do
+# The scene tools' libraries are there too, though washi itself links none.
+for library_package in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libxext6 libfreetype6 libfontconfig1 libpng16-16 \
+  librsvg2-2 libsndfile1 libwebp7; do
   grep -qxF "$library_package" <<< "$depends_names" ||
     fail "the package's Depends ($depends) does not name $library_package"
 done
