@@ -114,7 +114,11 @@ TEST_P(LiveShadowTest, TheShadowFollowsWhatLiesBehindItWithoutACapture) {
       Patience))
       << "the shadow still shows the sheet that went away";
 
-  // The page and the title strip are what the capture path shows.
+  // The page and the title strip are what the capture path shows, once
+  // the page is whole and still.
+  shot = WaitForPage(
+      [](const Screenshot& s) { return InkOnPage(s, StartPosition.X, StartPosition.Y) == 8 * 16 * 16; });
+  ASSERT_EQ(InkOnPage(shot, StartPosition.X, StartPosition.Y), 8 * 16 * 16);
   const std::vector<uint8_t> livePage = PagePixels(shot, StartPosition.X, StartPosition.Y);
   std::vector<uint8_t> liveTitle;
   for (int32_t y = 0; y < 16; ++y)
