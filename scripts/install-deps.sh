@@ -16,7 +16,10 @@ packages=(
   # player: window, input, sound, message boxes
   libsdl2-dev libx11-dev libxext-dev
   # desktop tests: a virtual X server with a real window manager
-  xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox
+  xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick xfonts-base sox wmctrl
+  # desktop tests of the live shadow: compositing managers for X, and a
+  # headless Wayland session with XWayland
+  picom xcompmgr weston xwayland
   # scripts/bench-desktop.sh: its probe grabs frames and clicks through XTest
   libxtst-dev
   # the Windows build (scripts/test-windows.sh): the cross compiler, zlib

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/region_from_mask.h"
+#include "shell/shadow_opacity.h"
 
 namespace washi {
 
@@ -52,10 +53,19 @@ void TForm1::FormCreate() {
   engine_.InitEngine(row0, direction);
 
   FBackdrop = std::make_unique<Bitmap24>(WindowWidth, WindowHeight);
-  // Until the first capture the strips show the shadow falling on a white
-  // desktop, which is what most people expect behind a sheet of paper.
-  FBackdrop->Fill(255, 255, 255);
-  DarkenBackdrop(*FBackdrop, artwork_.Image3);
+  opacity_ = MakeWindowOpacity(artwork_.Image3);
+  liveShadow_ = platform_.SetWindowOpacity(opacity_.data());
+  if (liveShadow_) {
+    // The compositor lays the strips' and the dog-ear's black over the
+    // desktop itself, as it is at every moment.
+    FBackdrop->Fill(0, 0, 0);
+  } else {
+    opacity_ = {};
+    // Until the first capture the strips show the shadow falling on a white
+    // desktop, which is what most people expect behind a sheet of paper.
+    FBackdrop->Fill(255, 255, 255);
+    DarkenBackdrop(*FBackdrop, artwork_.Image3);
+  }
   FShadowStep = ShadowIdle;
   FWasActive = false;
   // Not redrawn yet: the window is not on the screen.
@@ -90,6 +100,9 @@ void TForm1::CloseRequested() {
 }
 
 void TForm1::ChangeShape(WindowShape shape) {
+  // The compact shape hides a capture that is stale or about to be taken; a
+  // live shadow is never stale, and the window keeps its full shape.
+  if (liveShadow_) return;
   if (FRegionState != WindowShape::Unshaped && FRegionState != shape) SetShape(shape, true);
   FRegionState = shape;
 }

@@ -176,6 +176,10 @@ class TForm1 : public WindowEvents, private FormFields {
   FormOptions options_;
   // Image1, Image2, Image3, imgChildMap and USERCUR.
   FormArtwork artwork_;
+  // Where a compositor blends the window with the desktop: the shadow is
+  // live, and the window's opacity (one byte a window pixel) makes it.
+  bool liveShadow_ = false;
+  std::vector<uint8_t> opacity_;
   // The title strip of Image3 as blue-green-red rows, ready to paint.
   std::vector<uint8_t> titleStrip_;
   // The page as last shown, so that an unchanged turn is not shown again.

@@ -13,6 +13,7 @@ std::string HelpCardText(const std::string& saveFile) {
          "Wheel down, Page Down: forward again\n"
          "A click or Return: back to the present\n"
          "M: mute or unmute the music\n"
+         "F11: full screen, and back\n"
          "F1 or ?: this card\n"
          "\n"
          "Escape freezes the scene; the window stays open.\n"

@@ -32,8 +32,8 @@ struct RegionRect {
   friend bool operator==(const RegionRect&, const RegionRect&) = default;
 };
 
-// A window shape as rectangles one pixel high, row after row and left to
-// right within a row, none overlapping.
+// A window shape as rectangles row after row (one pixel high, or one
+// window pixel scaled up) and left to right within a row, none overlapping.
 using WindowRegion = std::vector<RegionRect>;
 
 enum class MouseButton : uint8_t { Left, Right, Middle };
@@ -77,6 +77,7 @@ enum class Key : uint8_t {
   M,
   Q,
   F1,
+  F11,
   QuestionMark,  // however the layout makes it (Shift+/ on most)
   Control,       // either Ctrl key
 };
@@ -95,6 +96,26 @@ struct KeyStroke {
   // Sent again by the keyboard's auto-repeat while the key is held.
   bool Repeat = false;
 };
+
+// A size in window pixels.
+struct PixelSize {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+// How the form's pixels lie on the window's own: each form pixel is Scale x
+// Scale window pixels, and the form's (0, 0) lies at window pixel Origin.
+struct PixelLayout {
+  int32_t Scale = 1;
+  ScreenPoint Origin;
+  friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
+};
+
+// How the window's shadow is made: from a capture of the screen behind it,
+// or live, by a window with an alpha channel that a compositor blends with
+// whatever lies behind it; by default live where a compositor runs.
+enum class ShadowPath : uint8_t { ByCompositor, Capture, Live };
 
 // An identifier of another program's top-level window.
 using WindowHandle = int64_t;
@@ -189,6 +210,33 @@ class Platform {
   virtual void PumpEvents(WindowEvents& events) = 0;
   // Returns when an event is waiting or `timeoutMs` have passed.
   virtual void WaitForEvents(uint32_t timeoutMs) = 0;
+
+  // The window's opacity, for a window made with an alpha channel (where a
+  // compositor shows what lies behind it). `opacity` holds one byte a form
+  // pixel, WindowWidth x WindowHeight row after row, 255 opaque to 0 clear;
+  // colours drawn where it is below 255 count as already multiplied by it
+  // (black always fits). It must stay valid until replaced; nullptr makes
+  // the window opaque. Whether the window has an alpha channel to set.
+  virtual bool SetWindowOpacity(const uint8_t* opacity) { return opacity == nullptr; }
+
+  // Large screens. Every position, size and shape above is in the window's
+  // own pixels; a ScaledPlatform over this one maps the form's to them.
+  // A platform that cannot do one of these says so and stays as it was.
+
+  // The dots per inch the desktop asks programs to draw at; none when it
+  // does not say.
+  virtual std::optional<int32_t> DesktopDotsPerInch() { return std::nullopt; }
+  // From now on DrawPixels and DrawPixelRects take their coordinates and
+  // pixels in the layout's units, and window pixels outside what they draw
+  // are black; a Paint event follows. Whether the platform can.
+  virtual bool SetPixelLayout(const PixelLayout& layout) { return layout == PixelLayout{}; }
+  // Asks for the window to cover the whole screen, or to stand as it stood
+  // before; the window manager may take a while, or refuse. Whether the
+  // request was made.
+  virtual bool SetFullScreen(bool /*on*/) { return false; }
+  // The window's size while it covers the screen, whether we asked for that
+  // or the window manager did; none while it stands as a window.
+  virtual std::optional<PixelSize> FullScreenSize() { return std::nullopt; }
 };
 
 }  // namespace washi

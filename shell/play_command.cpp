@@ -15,8 +15,10 @@
 #include "shell/form.h"
 #include "shell/play_options.h"
 #include "shell/player_host.h"
+#include "shell/scaled_platform.h"
 #include "shell/scene_engine.h"
 #include "shell/track_player.h"
+#include "shell/window_scale.h"
 
 namespace washi {
 
@@ -27,9 +29,12 @@ void RunPlayCommand(std::span<char*> args) {
     return;
   }
 
+  std::unique_ptr<Platform> screen;
   std::unique_ptr<Platform> platform;
   try {
-    platform = OpenDesktopPlatform();
+    screen = OpenDesktopPlatform(options.Shadow);
+    platform = std::make_unique<ScaledPlatform>(
+        *screen, options.Scale.value_or(ScaleForDotsPerInch(screen->DesktopDotsPerInch())));
   } catch (const std::exception& error) {
     throw cli::CommandError(cli::ExitStatus::Failed, error.what());
   }

@@ -11,6 +11,7 @@
 #include "files/file_access.h"
 #include "files/save_folder.h"
 #include "files/utf8_path.h"
+#include "shell/window_scale.h"
 
 namespace washi {
 
@@ -31,7 +32,8 @@ std::string ExecutableDirectory() {
   return *folder;
 }
 
-constexpr cli::OptionRule kOptions[] = {{"--save-dir", "DIR"}, {"--fps", "N"}};
+constexpr cli::OptionRule kOptions[] = {
+    {"--save-dir", "DIR"}, {"--fps", "N"}, {"--scale", "N"}, {"--shadow", "HOW"}};
 
 }  // namespace
 
@@ -49,7 +51,8 @@ std::string DefaultGameDir(const std::string& executableDir) {
 }
 
 const char* PlayUsageText() {
-  return "usage: washi play [GAME_DIR] [--save-dir DIR] [--fps N]\n"
+  return "usage: washi play [GAME_DIR] [--save-dir DIR] [--fps N] [--scale N]\n"
+         "                  [--shadow capture|live]\n"
          "\n"
          "Plays a game in its paper window. GAME_DIR holds Block/DIV<n>/Block<m>.dat and\n"
          "CD/Track<n>.wav; without it, the folder of the washi executable, or else the\n"
@@ -60,9 +63,15 @@ const char* PlayUsageText() {
          "                   or ~/.local/share/washi/<name of GAME_DIR>/ without the\n"
          "                   variable; made, private to you, when the game first saves)\n"
          "  --fps N          main-loop turns a second (default 60; 0: as fast as possible)\n"
+         "  --scale N        draw the window N times as large, 1 to 4 (default: WASHI_SCALE,\n"
+         "                   else from the desktop's Xft.dpi: 2 from 144, 3 from 192)\n"
+         "  --shadow HOW     capture: the shadow darkens a capture of the screen behind\n"
+         "                   the window; live: a see-through shadow that a compositor\n"
+         "                   blends with whatever lies behind (default: live where a\n"
+         "                   compositor runs)\n"
          "  --help           show this text\n"
          "\n"
-         "In the window, F1 lists the keys.\n";
+         "In the window, F1 lists the keys; F11 shows the page full screen, and back.\n";
 }
 
 PlayOptions ParsePlayOptions(std::span<char*> args) {
@@ -72,6 +81,16 @@ PlayOptions ParsePlayOptions(std::span<char*> args) {
   if (options.Help) return options;
   if (const auto fps = line.Value("--fps"))
     options.TurnsPerSecond = cli::WholeNumber("--fps", *fps, MaxTurnsPerSecond);
+  options.Scale = AskedScale(line.Value("--scale"), std::getenv("WASHI_SCALE"));
+  if (const auto shadow = line.Value("--shadow")) {
+    if (*shadow == "capture") {
+      options.Shadow = ShadowPath::Capture;
+    } else if (*shadow == "live") {
+      options.Shadow = ShadowPath::Live;
+    } else {
+      throw cli::UsageError("--shadow '" + *shadow + "' is neither capture nor live");
+    }
+  }
   options.GameDir =
       line.operand ? ExistingDirectory(*line.operand, "game folder") : DefaultGameDir(ExecutableDirectory());
   if (const auto saveDir = line.Value("--save-dir")) {

@@ -3,8 +3,11 @@
 // The command line of `washi play`.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "shell/platform.h"
 
 namespace washi {
 
@@ -15,6 +18,10 @@ struct PlayOptions {
   // may not exist yet (rather than a folder named with --save-dir).
   bool SaveDirIsDefault = false;
   uint32_t TurnsPerSecond = 60;
+  // Screen pixels to a window pixel, from --scale or WASHI_SCALE; none
+  // leaves it to the desktop's setting.
+  std::optional<int32_t> Scale;
+  ShadowPath Shadow = ShadowPath::ByCompositor;
   bool Help = false;
 };
 

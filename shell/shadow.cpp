@@ -29,6 +29,9 @@ void TForm1::Timer1Timer() {
   if (EscapeDown()) FQuit = true;
   // After a failed start-up there is no backdrop to capture into.
   if (!FCreated) return;
+  // A live shadow follows the desktop by itself: there is nothing to cut
+  // out, capture or put back.
+  if (liveShadow_) return;
 
   if (!platform_.WindowIsActive()) {
     FShadowStep = ShadowIdle;

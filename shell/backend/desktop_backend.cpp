@@ -5,8 +5,8 @@
 
 namespace washi {
 
-std::unique_ptr<Platform> OpenDesktopPlatform() {
-  return std::make_unique<SdlPlatform>();
+std::unique_ptr<Platform> OpenDesktopPlatform(ShadowPath shadow) {
+  return std::make_unique<SdlPlatform>(shadow);
 }
 
 std::unique_ptr<MediaPlayer> OpenMediaPlayer() {

@@ -19,9 +19,11 @@ class DisplayError : public std::runtime_error {
 };
 
 // The paper window's platform on the X display named by DISPLAY, with the
-// window made but not shown yet. Throws DisplayError naming DISPLAY when
-// there is no display to open.
-std::unique_ptr<Platform> OpenDesktopPlatform();
+// window made but not shown yet; with an alpha channel for a live shadow
+// when `shadow` asks for one or leaves it to a compositor that runs. Throws
+// DisplayError naming DISPLAY when there is no display to open, or when a
+// live shadow is asked for and the display has no 32-bit visual.
+std::unique_ptr<Platform> OpenDesktopPlatform(ShadowPath shadow = ShadowPath::ByCompositor);
 
 // The media device for track playback; call after OpenDesktopPlatform.
 // Throws MediaError when not even silent playback can start.

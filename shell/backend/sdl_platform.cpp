@@ -12,6 +12,7 @@
 #include "shell/backend/sdl_media_player.h"
 #include "shell/pixel_rows.h"
 #include "shell/window_geometry.h"
+#include "shell/window_scale.h"
 
 namespace washi {
 
@@ -55,6 +56,8 @@ Key KeyOf(const SDL_Keysym& keysym) {
       return Key::Q;
     case SDLK_F1:
       return Key::F1;
+    case SDLK_F11:
+      return Key::F11;
     case SDLK_QUESTION:
       return Key::QuestionMark;
     case SDLK_SLASH:
@@ -120,9 +123,19 @@ class PlainLocaleWhileStarting {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : position_(StartPosition) {
+SdlPlatform::SdlPlatform(ShadowPath shadow) : position_(StartPosition) {
   if (DisplayName().empty()) {
     throw DisplayError("cannot open the paper window: there is no X display (DISPLAY is not set)");
+  }
+  if (shadow != ShadowPath::Capture) {
+    const TranslucencySupport support = ProbeTranslucency(DisplayName().c_str());
+    if (shadow == ShadowPath::Live && support.ArgbVisual == 0) {
+      throw DisplayError("cannot show a live shadow on DISPLAY=" + DisplayName() +
+                         ": the display has no 32-bit visual for a window with an alpha channel");
+    }
+    alphaChannel_ = support.ArgbVisual != 0 && (shadow == ShadowPath::Live || support.CompositorRunning);
+    if (alphaChannel_)
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(support.ArgbVisual).c_str());
   }
   // Without these, SDL draws through software OpenGL (several times the CPU
   // for the same frames) and drops the first click after the window gains
@@ -150,6 +163,8 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
   }
   windowId_ = SDL_GetWindowID(window_);
   TakeSurface();
+  // Only the paper window is see-through: the message boxes are not.
+  SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
   if (surface_ == nullptr || !desktop_) {
     const std::string reason = SDL_GetError();
     SDL_DestroyWindow(window_);
@@ -161,7 +176,7 @@ SdlPlatform::SdlPlatform() : position_(StartPosition) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   desktop_->FollowActiveWindow();
   // The form's colour shows wherever nothing has been painted yet.
-  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 255, 255, 255));
+  FillSurface(255, 255, 255);
   boxes_ = std::make_unique<MessageWindows>();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 }
@@ -226,6 +241,8 @@ void SdlPlatform::SetCaption(const std::string& caption) {
 
 bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                                 std::ptrdiff_t strideBytes, SDL_Rect& shown) {
+  if (!(layout_ == PixelLayout{}) || alphaChannel_)
+    return CopyScaledToSurface(x, y, width, height, row0, strideBytes, shown);
   SDL_Rect rect{x, y, width, height};
   const SDL_Rect whole{0, 0, surface_->w, surface_->h};
   if (!SDL_IntersectRect(&rect, &whole, &shown)) return false;
@@ -246,6 +263,69 @@ bool SdlPlatform::CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t hei
     }
   }
   return true;
+}
+
+bool SdlPlatform::CopyScaledToSurface(int32_t x, int32_t y, int32_t width, int32_t height,
+                                      const uint8_t* row0, std::ptrdiff_t strideBytes, SDL_Rect& shown) {
+  const int32_t scale = layout_.Scale;
+  const int32_t left = layout_.Origin.X + x * scale;
+  const int32_t top = layout_.Origin.Y + y * scale;
+  SDL_Rect rect{left, top, width * scale, height * scale};
+  const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+  if (!SDL_IntersectRect(&rect, &whole, &shown)) return false;
+  const SDL_PixelFormat* format = surface_->format;
+  const int bytes = format->BytesPerPixel;
+  const bool plain =
+      bytes == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 && format->Bmask == 0xFF;
+  // The top byte of a 32-bit visual's pixel is its alpha, whether SDL
+  // knows it or not.
+  const bool alpha = alphaChannel_ && plain;
+  auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+  int32_t lastSourceRow = -1;
+  for (int32_t row = shown.y; row < shown.y + shown.h; ++row) {
+    uint8_t* out = pixels + static_cast<size_t>(row) * surface_->pitch + static_cast<size_t>(shown.x) * bytes;
+    const int32_t sourceRow = (row - top) / scale;
+    // The rows of one square are alike: the first is made, the rest copied.
+    if (sourceRow == lastSourceRow) {
+      std::memcpy(out, out - surface_->pitch, static_cast<size_t>(shown.w) * bytes);
+      continue;
+    }
+    lastSourceRow = sourceRow;
+    const uint8_t* source = row0 + static_cast<std::ptrdiff_t>(sourceRow) * strideBytes;
+    const uint8_t* opacityRow =
+        alpha && opacity_ != nullptr && y + sourceRow >= 0 && y + sourceRow < WindowHeight
+            ? opacity_ + static_cast<size_t>(y + sourceRow) * WindowWidth
+            : nullptr;
+    for (int32_t column = shown.x; column < shown.x + shown.w; ++column, out += bytes) {
+      const int32_t sourceColumn = (column - left) / scale;
+      const uint8_t* in = source + static_cast<std::ptrdiff_t>(sourceColumn) * 3;
+      Uint32 pixel = 0;
+      if (alpha) {
+        const int32_t formColumn = x + sourceColumn;
+        const Uint32 opacity = opacityRow != nullptr && formColumn >= 0 && formColumn < WindowWidth
+                                   ? opacityRow[formColumn]
+                                   : 255;
+        // The compositor takes colours multiplied by their alpha.
+        const auto times = [opacity](uint8_t value) { return static_cast<Uint32>(value) * opacity / 255; };
+        pixel = opacity << 24 | times(in[2]) << 16 | times(in[1]) << 8 | times(in[0]);
+      } else if (plain) {
+        pixel = static_cast<Uint32>(in[0] | in[1] << 8 | in[2] << 16);
+      } else {
+        pixel = SDL_MapRGB(format, in[2], in[1], in[0]);
+      }
+      std::memcpy(out, &pixel, bytes);
+    }
+  }
+  return true;
+}
+
+void SdlPlatform::FillSurface(uint8_t red, uint8_t green, uint8_t blue) {
+  if (surface_ == nullptr) return;
+  Uint32 colour = SDL_MapRGB(surface_->format, red, green, blue);
+  // Opaque on a window with an alpha channel, whatever SDL makes of its
+  // format.
+  if (alphaChannel_ && surface_->format->BytesPerPixel == 4) colour |= 0xFF000000u;
+  SDL_FillRect(surface_, nullptr, colour);
 }
 
 void SdlPlatform::DrawPixels(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
@@ -389,6 +469,15 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
           // form paint its strips.
           ShowSurface();
           events.Paint();
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // Into full screen or out of it: a surface of the new size, all
+          // of it painted again.
+          TakeSurface();
+          FillSurface(0, 0, 0);
+          paintPending_ = true;
+          // SDL reports no move into full screen (it counts the window at
+          // the screen's corner as soon as it asks): the X server knows.
+          position_ = desktop_->WindowOrigin();
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           events.CloseRequested();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
@@ -471,13 +560,64 @@ void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
   const int32_t y = pointer.Y - position_.Y;
   // The form hears of moves over itself, and of every move while a button
   // pressed on it is held (the pointer is grabbed then).
-  const bool over = x >= 0 && y >= 0 && x < WindowWidth && y < WindowHeight;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const bool over = x >= 0 && y >= 0 && x < width && y < height;
   if (over || buttonsHeld_ > 0) events.MouseMove(x, y);
 }
 
 void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {
   if (paintPending_ || timeoutMs == 0) return;
   SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+}
+
+}  // namespace washi
+
+namespace washi {
+
+std::optional<int32_t> SdlPlatform::DesktopDotsPerInch() {
+  return DotsPerInchFromResources(desktop_->ResourceDatabase());
+}
+
+bool SdlPlatform::SetPixelLayout(const PixelLayout& layout) {
+  if (layout.Scale < 1) return false;
+  layout_ = layout;
+  // Whatever the new layout leaves undrawn (the frame around a full-screen
+  // page) is black; the form paints the rest.
+  FillSurface(0, 0, 0);
+  paintPending_ = true;
+  return true;
+}
+
+bool SdlPlatform::SetWindowOpacity(const uint8_t* opacity) {
+  if (!alphaChannel_) return opacity == nullptr;
+  opacity_ = opacity;
+  paintPending_ = true;
+  return true;
+}
+
+bool SdlPlatform::SetFullScreen(bool on) {
+  return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+std::optional<PixelSize> SdlPlatform::FullScreenSize() {
+  // The window manager's word is the one that counts: SDL's own flag is set
+  // as soon as it asks, and stays set when the window manager takes the
+  // window out of full screen by itself (its own key, a window list).
+  if (!desktop_->FullScreen()) {
+    // SDL would otherwise take a later request for full screen as one
+    // already granted.
+    if (managerHadFullScreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0)
+      SDL_SetWindowFullscreen(window_, 0);
+    managerHadFullScreen_ = false;
+    return std::nullopt;
+  }
+  managerHadFullScreen_ = true;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  return PixelSize{width, height};
 }
 
 }  // namespace washi

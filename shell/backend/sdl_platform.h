@@ -20,9 +20,10 @@ namespace washi {
 
 class SdlPlatform final : public Platform {
  public:
-  // Opens the (hidden) form window at the start position. Throws
-  // DisplayError naming DISPLAY when there is no X display to open.
-  SdlPlatform();
+  // Opens the (hidden) form window at the start position, with an alpha
+  // channel as OpenDesktopPlatform says. Throws DisplayError naming DISPLAY
+  // when there is no X display to open.
+  explicit SdlPlatform(ShadowPath shadow);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -60,6 +61,11 @@ class SdlPlatform final : public Platform {
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void PumpEvents(WindowEvents& events) override;
   void WaitForEvents(uint32_t timeoutMs) override;
+  std::optional<int32_t> DesktopDotsPerInch() override;
+  bool SetPixelLayout(const PixelLayout& layout) override;
+  bool SetWindowOpacity(const uint8_t* opacity) override;
+  bool SetFullScreen(bool on) override;
+  std::optional<PixelSize> FullScreenSize() override;
 
  private:
   void TakeSurface();
@@ -67,7 +73,12 @@ class SdlPlatform final : public Platform {
   // rectangle lies on the window. `shown` is the part that does.
   bool CopyToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                      std::ptrdiff_t strideBytes, SDL_Rect& shown);
+  // The same in a layout other than one to one (each pixel as a square), or
+  // with the window's opacity.
+  bool CopyScaledToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
+                           std::ptrdiff_t strideBytes, SDL_Rect& shown);
   void ShowSurface();
+  void FillSurface(uint8_t red, uint8_t green, uint8_t blue);
   void DeliverPointerMove(WindowEvents& events);
   // The pointer as X last reported it, asked for again only when it may have
   // moved unseen.
@@ -80,6 +91,10 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<MessageWindows> boxes_;
   ScreenPoint position_;
+  PixelLayout layout_;
+  bool managerHadFullScreen_ = false;
+  bool alphaChannel_ = false;
+  const uint8_t* opacity_ = nullptr;
   uint32_t lastMoveTick_ = 0;
   bool movedByUs_ = false;
   bool paintPending_ = false;

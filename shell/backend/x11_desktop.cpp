@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace washi {
@@ -112,8 +113,40 @@ X11Desktop::X11Desktop(Display* display, Window window)
       netClientListStacking_(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)),
       netSupportingWmCheck_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
       wmState_(XInternAtom(display, "WM_STATE", False)),
+      netWmState_(XInternAtom(display, "_NET_WM_STATE", False)),
+      netWmStateFullScreen_(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)),
       escape_(XKeysymToKeycode(display, XK_Escape)) {
   XSetErrorHandler(&IgnoreError);
+}
+
+std::string X11Desktop::ResourceDatabase() const {
+  const char* resources = XResourceManagerString(display_);
+  return resources != nullptr ? resources : "";
+}
+
+TranslucencySupport ProbeTranslucency(const char* displayName) {
+  TranslucencySupport support;
+  Display* display = XOpenDisplay(displayName);
+  if (display == nullptr) return support;
+  const int screen = DefaultScreen(display);
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+  support.CompositorRunning =
+      XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+  XVisualInfo wanted{};
+  if (XMatchVisualInfo(display, screen, 32, TrueColor, &wanted) != 0 && wanted.red_mask == 0xFF0000 &&
+      wanted.green_mask == 0xFF00 && wanted.blue_mask == 0xFF)
+    support.ArgbVisual = wanted.visualid;
+  XCloseDisplay(display);
+  return support;
+}
+
+ScreenPoint X11Desktop::WindowOrigin() {
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  ErrorTrap trap(display_);
+  XTranslateCoordinates(display_, window_, root_, 0, 0, &x, &y, &child);
+  return {x, y};
 }
 
 void X11Desktop::SetShape(const WindowRegion* region) {
@@ -197,8 +230,20 @@ void X11Desktop::FollowActiveWindow() {
   activeKnown_ = false;
 }
 
+bool X11Desktop::FullScreen() {
+  if (!fullScreenKnown_) {
+    const std::vector<unsigned long> states = ReadProperty(display_, window_, netWmState_, XA_ATOM);
+    fullScreen_ = std::find(states.begin(), states.end(), netWmStateFullScreen_) != states.end();
+    fullScreenKnown_ = true;
+  }
+  return fullScreen_;
+}
+
 void X11Desktop::TakeEvent(const XEvent& event) {
-  if (event.type == PropertyNotify && event.xproperty.window == root_) {
+  if (event.type == PropertyNotify && event.xproperty.window == window_ &&
+      event.xproperty.atom == netWmState_) {
+    fullScreenKnown_ = false;
+  } else if (event.type == PropertyNotify && event.xproperty.window == root_) {
     if (event.xproperty.atom == netActiveWindow_ || event.xproperty.atom == netSupportingWmCheck_)
       activeKnown_ = false;
   } else if (event.type == DestroyNotify && managerCheck_ != None &&

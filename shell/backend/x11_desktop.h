@@ -10,20 +10,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "shell/platform.h"
 
 namespace washi {
+
+// What a display offers for a window with an alpha channel: whether a
+// compositing manager runs on the default screen (it owns
+// _NET_WM_CM_S<screen>), and a 32-bit TrueColor visual (0 for none).
+struct TranslucencySupport {
+  bool CompositorRunning = false;
+  VisualID ArgbVisual = 0;
+};
+// Asks on a connection of its own, before SDL makes the window; none when
+// the display cannot be opened.
+TranslucencySupport ProbeTranslucency(const char* displayName);
 
 class X11Desktop {
  public:
   // `display` is SDL's connection; `window` the form's X window.
   X11Desktop(Display* display, Window window);
 
-  void SetWindow(Window window) { window_ = window; }
+  void SetWindow(Window window) {
+    window_ = window;
+    fullScreenKnown_ = false;
+  }
   Window WindowId() const { return window_; }
 
   void SetShape(const WindowRegion* region);
+  // Where the window's top-left pixel lies on the screen now.
+  ScreenPoint WindowOrigin();
   ScreenPoint PointerPosition();
   bool EscapeDown();
   // The window the window manager calls active (or, with no window
@@ -35,10 +52,17 @@ class X11Desktop {
   // caller passes them to TakeEvent.
   void FollowActiveWindow();
   void TakeEvent(const XEvent& event);
+  // Whether the window manager has the form's window covering the screen
+  // (its _NET_WM_STATE says so). Asked of X once, then known until the
+  // property changes.
+  bool FullScreen();
   // The focus moved among our own windows: ask X again.
   void ForgetActiveWindow() { activeKnown_ = false; }
   std::optional<WindowHandle> WindowBeneath(ScreenPoint point);
   void Activate(WindowHandle window);
+  // The X resources the desktop set for programs (what xrdb loaded), as
+  // text; empty when there are none.
+  std::string ResourceDatabase() const;
   void Capture(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0, std::ptrdiff_t strideBytes);
 
  private:
@@ -55,10 +79,14 @@ class X11Desktop {
   Atom netClientListStacking_;
   Atom netSupportingWmCheck_;
   Atom wmState_;
+  Atom netWmState_;
+  Atom netWmStateFullScreen_;
   KeyCode escape_;
   bool following_ = false;
   bool activeKnown_ = false;
   Window active_ = None;
+  bool fullScreenKnown_ = false;
+  bool fullScreen_ = false;
   Window managerCheck_ = None;  // the window manager's check window, watched for its end
 };
 

@@ -99,8 +99,9 @@ DesktopSession::Started DesktopSession::Start(std::string& whyNot) {
   posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd",  fd,          "-screen",
-                                   "0",    "1280x800x24", "-nolisten", "tcp"};
+  const std::string screen =
+      std::to_string(screenSize_.first) + "x" + std::to_string(screenSize_.second) + "x24";
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
@@ -208,9 +209,71 @@ pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::str
   return pid;
 }
 
+DesktopSession::Started DesktopSession::StartWayland(const std::string& background, std::string& whyNot) {
+  for (const char* program : {"weston", "Xwayland", "weston-screenshooter", "convert", "xdotool"}) {
+    if (!OnPath(program)) {
+      whyNot = std::string(program) + " is not installed";
+      return Started::ToolMissing;
+    }
+  }
+  char folderTemplate[] = "/tmp/washi-wayland-XXXXXX";
+  if (mkdtemp(folderTemplate) == nullptr) {
+    whyNot = "cannot make a scratch folder";
+    return Started::Failed;
+  }
+  folder_ = folderTemplate;
+  // The folder is private (mkdtemp), as a runtime folder must be.
+  waylandRuntime_ = folder_;
+  std::ofstream(folder_ + "/weston.ini")
+      << "[shell]\nbackground-color=" << background << "\npanel-position=none\n";
+  // The pixman renderer, so that screenshots have pixels; --debug lets the
+  // screenshooter in.
+  const std::string log = folder_ + "/weston.log";
+  Spawn({"weston", "--config=" + folder_ + "/weston.ini", "--debug", "--backend=headless-backend.so",
+         "--use-pixman", "--xwayland", "--width=1280", "--height=800", "--socket=washi-test"},
+        log, true, {"XDG_RUNTIME_DIR=" + waylandRuntime_, "WAYLAND_DISPLAY="});
+  const bool listening = WaitFor(
+      [&] {
+        std::ifstream file(log);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string said = text.str();
+        const size_t at = said.find("xserver listening on display ");
+        if (at == std::string::npos) return false;
+        std::istringstream(said.substr(at + 29)) >> display_;
+        return !display_.empty();
+      },
+      10000);
+  if (!listening) {
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    whyNot = "weston did not start XWayland: " + text.str();
+    return Started::Failed;
+  }
+  // XWayland itself starts with its first client.
+  if (!WaitFor(
+          [&] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+          10000)) {
+    whyNot = "XWayland on " + display_ + " has no window manager";
+    return Started::Failed;
+  }
+  return Started::Ready;
+}
+
 Screenshot DesktopSession::Shoot() const {
   const std::string path = folder_ + "/shot.ppm";
-  Run("import -window root -depth 8 " + Quote(path));
+  if (!waylandRuntime_.empty()) {
+    // The root window of XWayland is black: the compositor takes the shot,
+    // into its working folder.
+    Run("cd " + Quote(folder_) +
+        " && rm -f wayland-screenshot-*.png && XDG_RUNTIME_DIR=" + Quote(waylandRuntime_) +
+        " WAYLAND_DISPLAY=washi-test timeout 10 weston-screenshooter && convert wayland-screenshot-*.png "
+        "-depth 8 " +
+        Quote(path));
+  } else {
+    Run("import -window root -depth 8 " + Quote(path));
+  }
   Screenshot shot;
   std::ifstream file(path, std::ios::binary);
   std::string magic;

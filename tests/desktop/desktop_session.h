@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace washi::desktop {
@@ -36,9 +37,16 @@ class DesktopSession {
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
+  // The screen's size, when it is to be other than 1280 x 800; before Start.
+  void SetScreenSize(int32_t width, int32_t height) { screenSize_ = {width, height}; }
+
   enum class Started { Ready, ToolMissing, Failed };
   // Starts Xvfb and openbox; when it cannot, `whyNot` says why.
   Started Start(std::string& whyNot);
+  // Instead: a Wayland session, weston's headless back end with XWayland,
+  // its background `background` ("0xAARRGGBB"); the display is XWayland's.
+  // Screenshots come from the Wayland compositor.
+  Started StartWayland(const std::string& background, std::string& whyNot);
   const std::string& Display() const { return display_; }
   // A scratch folder removed with the session.
   const std::string& Folder() const { return folder_; }
@@ -59,8 +67,10 @@ class DesktopSession {
   std::string NameOf(const std::string& window) const;
 
  private:
+  std::pair<int32_t, int32_t> screenSize_{1280, 800};
   std::string display_;
   std::string folder_;
+  std::string waylandRuntime_;  // XDG_RUNTIME_DIR of a Wayland session
   std::vector<pid_t> started_;
 };
 

@@ -31,6 +31,11 @@ class FakePlatform : public Platform {
     return std::array<uint8_t, 3>{255, 255, 255};
   };
   uint32_t now = 5000;
+  // The window was made with an alpha channel (a compositor runs).
+  bool alphaChannel = false;
+  // The desktop's setting, and the screen's size for full screen.
+  std::optional<int32_t> dotsPerInch;
+  PixelSize screenSize{1920, 1080};
   // Message boxes are answered this long after they open.
   uint32_t answerAfterMs = 1000;
 
@@ -76,6 +81,12 @@ class FakePlatform : public Platform {
   int showCursorCalls = 0;
   std::vector<std::string> boxTexts;
   int pumps = 0;
+  std::vector<PixelLayout> layouts;
+  std::vector<const uint8_t*> opacities;  // as set, in turn
+  std::vector<bool> fullScreenRequests;
+  // The window covers the screen: granted at once when asked for; a test
+  // clears it to play a window manager that ends full screen by itself.
+  std::optional<PixelSize> fullScreen;
   std::vector<uint32_t> escapePolls;  // when the Escape key was asked about
   uint32_t escapeQueryMs = 0;         // how far the clock moves while it is asked
 
@@ -170,6 +181,23 @@ class FakePlatform : public Platform {
       deliver(events);
     }
   }
+  std::optional<int32_t> DesktopDotsPerInch() override { return dotsPerInch; }
+  bool SetPixelLayout(const PixelLayout& layout) override {
+    layouts.push_back(layout);
+    paintPending_ = true;
+    return true;
+  }
+  bool SetWindowOpacity(const uint8_t* opacity) override {
+    if (!alphaChannel) return opacity == nullptr;
+    opacities.push_back(opacity);
+    return true;
+  }
+  bool SetFullScreen(bool on) override {
+    fullScreenRequests.push_back(on);
+    fullScreen = on ? std::optional<PixelSize>(screenSize) : std::nullopt;
+    return true;
+  }
+  std::optional<PixelSize> FullScreenSize() override { return fullScreen; }
   void WaitForEvents(uint32_t timeoutMs) override {
     if (paintPending_) return;
     uint32_t wake = now + timeoutMs;

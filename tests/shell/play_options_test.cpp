@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,9 @@ TEST(PlayOptions, BadArgumentsAreNamed) {
       {{"--fps", "1001"}, "1001"},
       {{"--save-dir", "/no/such/save"}, "/no/such/save"},
       {{"--frobnicate"}, "--frobnicate"},
+      {{"--scale"}, "--scale"},
+      {{"--scale", "5"}, "--scale '5' is not a whole number from 1 to 4"},
+      {{"--shadow", "glass"}, "--shadow 'glass' is neither capture nor live"},
       {{"/tmp", "/"}, "more than one GAME_DIR"},
   };
   for (const Case& c : kCases) {
@@ -99,6 +103,30 @@ TEST(PlayOptions, BadArgumentsAreNamed) {
       EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(PlayOptions, TheScaleComesFromTheCommandLineElseFromWashiScale) {
+  const char* saved = std::getenv("WASHI_SCALE");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  ::unsetenv("WASHI_SCALE");
+  EXPECT_EQ(Parse({"/tmp"}).Scale, std::nullopt);
+  EXPECT_EQ(Parse({"/tmp", "--scale", "3"}).Scale, 3);
+  ::setenv("WASHI_SCALE", "2", 1);
+  EXPECT_EQ(Parse({"/tmp"}).Scale, 2);
+  EXPECT_EQ(Parse({"/tmp", "--scale", "1"}).Scale, 1);
+  ::setenv("WASHI_SCALE", "0", 1);
+  EXPECT_THROW(Parse({"/tmp"}), cli::CommandError);
+  if (saved != nullptr) {
+    ::setenv("WASHI_SCALE", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("WASHI_SCALE");
+  }
+}
+
+TEST(PlayOptions, TheShadowIsLeftToTheCompositorUnlessNamed) {
+  EXPECT_EQ(Parse({"/tmp"}).Shadow, ShadowPath::ByCompositor);
+  EXPECT_EQ(Parse({"/tmp", "--shadow", "capture"}).Shadow, ShadowPath::Capture);
+  EXPECT_EQ(Parse({"/tmp", "--shadow", "live"}).Shadow, ShadowPath::Live);
 }
 
 TEST(PlayOptions, HelpNeedsNoFolders) {
