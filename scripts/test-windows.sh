@@ -19,6 +19,6 @@ fi
 
 echo "== $dir" >&2
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DWASHI_WERROR=ON -DWASHI_UNITY_TESTS=ON -DWASHI_HOST_BUILD="$host_build" "${launcher[@]}" >/dev/null
+  -DWASHI_WERROR=ON -DWASHI_HOST_BUILD="$host_build" "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"

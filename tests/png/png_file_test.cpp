@@ -16,7 +16,7 @@
 namespace washi::png {
 namespace {
 
-class PngFileTest : public testing::TempDirectory {
+class PngFileTest : public washi::testing::TempDirectory {
  protected:
   // A picture whose every byte differs from its neighbours'.
   static Image Pattern(uint32_t width, uint32_t height, PixelFormat format) {

@@ -61,7 +61,7 @@ TEST_F(SaveLocation, PlayHelpSaysWhereTheMemoStoreIsKept) {
 }
 
 // The player's host on a fake platform.
-struct HostParts {
+struct LocationHostParts {
   FakePlatform platform;
   Application application{platform};
   FakeMediaPlayer media;
@@ -71,7 +71,7 @@ struct HostParts {
 TEST_F(SaveLocation, TheFirstSaveMakesTheFolderAndWritesTheSameFileAsEver) {
   uint8_t memos[MemoStoreSize];
   for (uint32_t i = 0; i < MemoStoreSize; ++i) memos[i] = static_cast<uint8_t>(i * 7);
-  HostParts parts;
+  LocationHostParts parts;
   const std::string saves = dir + "data/washi/demo/";
   PlayerHost host(dir, saves, washi::SaveFolder::MadeOnSave, parts.tracks, parts.application);
   uint8_t none[MemoStoreSize] = {};
@@ -88,7 +88,7 @@ TEST_F(SaveLocation, TheFirstSaveMakesTheFolderAndWritesTheSameFileAsEver) {
 
 TEST_F(SaveLocation, AFolderThatCannotBeMadeFailsTheSaveNamingIt) {
   Put("data", {1});
-  HostParts parts;
+  LocationHostParts parts;
   PlayerHost host(dir, dir + "data/washi/demo/", washi::SaveFolder::MadeOnSave, parts.tracks,
                   parts.application);
   uint8_t memos[MemoStoreSize] = {};
