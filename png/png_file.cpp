@@ -67,16 +67,6 @@ Image Reader::Read(PixelFormat format) {
   return read;
 }
 
-Image ReadPng(const std::string& path, PixelFormat format, uint32_t largest) {
-  Reader reader(path);
-  if (reader.Width() > largest || reader.Height() > largest) {
-    throw FileError(FileAction::Read, path,
-                    "is " + std::to_string(reader.Width()) + " x " + std::to_string(reader.Height()) +
-                        " pixels, more than the " + std::to_string(largest) + " each way a picture may have");
-  }
-  return reader.Read(format);
-}
-
 void WritePng(const std::string& path, const Image& image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

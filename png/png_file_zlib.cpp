@@ -51,16 +51,6 @@ Image Reader::Read(PixelFormat format) {
   return image;
 }
 
-Image ReadPng(const std::string& path, PixelFormat format, uint32_t largest) {
-  Reader reader(path);
-  if (reader.Width() > largest || reader.Height() > largest) {
-    throw FileError(FileAction::Read, path,
-                    "is " + std::to_string(reader.Width()) + " x " + std::to_string(reader.Height()) +
-                        " pixels, more than the " + std::to_string(largest) + " each way a picture may have");
-  }
-  return reader.Read(format);
-}
-
 void WritePng(const std::string& path, const Image& image) {
   const size_t bytesPerPixel = image.format == PixelFormat::Rgb ? 3 : 4;
   if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * bytesPerPixel) {
