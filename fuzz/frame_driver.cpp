@@ -74,6 +74,8 @@ constexpr uint32_t FuzzRunStepBudget = 1u << 14;
 // Two tables are all zeros then and make up most of the engine: the block
 // buffer, which only block loads write and only as far as the longest block
 // the host held, and the picture slots. They are zeroed rather than copied.
+// The renderer's layer sums are left as they are: nothing reads them before
+// writing them once the record of what they hold is put back.
 struct DriverMemory {
   MemoryHost host;
   Engine engine{host};
@@ -85,22 +87,25 @@ struct DriverMemory {
     size_t start;
     size_t size;
     size_t written;  // how far from its start anything can have been written
+    bool zeroAtStart = true;
   };
 
   DriverMemory() {
     engine.RunStepBudget = FuzzRunStepBudget;
     std::memcpy(constructed.get(), EngineBytes(), sizeof(Engine));
     for (const ZeroTable& table : ZeroTables(BlockBufferSize)) {
+      if (!table.zeroAtStart) continue;
       const unsigned char* bytes = constructed.get() + table.start;
       WASHI_FUZZ_CHECK(std::all_of(bytes, bytes + table.size, [](unsigned char b) { return b == 0; }));
     }
   }
 
   // In the order they lie in the engine.
-  std::array<ZeroTable, 2> ZeroTables(size_t blockBytes) {
+  std::array<ZeroTable, 3> ZeroTables(size_t blockBytes) {
     return {ZeroTable{Offset(engine.Memory.BlockBuffer), BlockBufferSize,
                       std::min<size_t>(blockBytes, BlockBufferSize)},
-            ZeroTable{Offset(engine.Render.Slots), sizeof(engine.Render.Slots), sizeof(engine.Render.Slots)}};
+            ZeroTable{Offset(engine.Render.Slots), sizeof(engine.Render.Slots), sizeof(engine.Render.Slots)},
+            ZeroTable{Offset(engine.Render.Canvas.Amounts), sizeof(engine.Render.Canvas.Amounts), 0, false}};
   }
 
   void Reset() {

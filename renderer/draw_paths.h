@@ -31,10 +31,24 @@ bool DrawPathAvailable(DrawPath path);
 // The path the Draw functions of renderer.h take.
 DrawPath FastestDrawPath();
 
-// As DrawPicture and DrawGlyphRuns, on the given path, which must be available.
+// As DrawPicture, DrawGlyphRuns and DrawLayers, on the given path, which must
+// be available.
 void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
                    uint8_t alpha);
 void DrawGlyphRunsOn(DrawPath path, const Renderer& renderer);
+void DrawLayersOn(DrawPath path, const Renderer& renderer);
+
+// What of a picture at (x, y) lies on the page: `Rows` rows of `VisibleWidth`
+// pixels, both 0 when nothing does.
+struct PictureArea {
+  int Rows = 0;
+  int VisibleWidth = 0;
+};
+PictureArea PictureAreaAt(const PictureSlot& picture, uint16_t x, uint16_t y);
+// As DrawPictureOn, into the page-sized frame whose top row is at `row0`, rows
+// `stride` pixels apart (negative for bottom-up).
+void DrawPictureInto(DrawPath path, const PictureSlot& picture, uint8_t* row0, int32_t stride, uint16_t x,
+                     uint16_t y, uint8_t alpha);
 
 // What the loops themselves are handed, with every bound already worked out.
 
@@ -69,9 +83,15 @@ struct GlyphInkTarget {
 };
 using GlyphInkLoop = void (*)(const GlyphInkTarget& target);
 
+// Takes `bytes` amounts from as many frame bytes at `pixels`, none below 0.
+using SubtractAmountsLoop = void (*)(uint8_t* pixels, const uint8_t* amounts, int bytes);
+
 void DrawPictureRunsPortable(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target);
 void DarkenGlyphInkPortable(const GlyphInkTarget& target);
+void SubtractAmountsPortable(uint8_t* pixels, const uint8_t* amounts, int bytes);
 #ifdef WASHI_X86_DRAW_PATHS
+void SubtractAmountsSsse3(uint8_t* pixels, const uint8_t* amounts, int bytes);
+void SubtractAmountsAvx2(uint8_t* pixels, const uint8_t* amounts, int bytes);
 void DrawPictureRunsSsse3(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target);
 void DrawPictureRunsAvx2(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target);
 void DarkenGlyphInkSsse3(const GlyphInkTarget& target);

@@ -76,13 +76,4 @@ void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit) {
   }
 }
 
-void DrawLayers(const Renderer& renderer) {
-  for (const PictureLayer& layer : renderer.Layers) {
-    if (layer.Shown != 0) DrawPicture(renderer, layer.Slot, layer.X, layer.Y, layer.Alpha);
-    if (layer.PrevShown != 0 && layer.Alpha != 0) {
-      DrawPicture(renderer, layer.PrevSlot, layer.PrevX, layer.PrevY, layer.PrevAlpha);
-    }
-  }
-}
-
 }  // namespace washi

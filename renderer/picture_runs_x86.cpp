@@ -47,8 +47,7 @@ __attribute__((target("ssse3"))) void SubtractRow16(uint8_t* pixels, const uint8
   SubtractBytes16(pixels, amounts, count * 3);
 }
 
-__attribute__((target("avx2"))) void SubtractRow32(uint8_t* pixels, const uint8_t* amounts, int count) {
-  const int bytes = count * 3;
+__attribute__((target("avx2"))) void SubtractBytes32(uint8_t* pixels, const uint8_t* amounts, int bytes) {
   int i = 0;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
@@ -56,6 +55,10 @@ __attribute__((target("avx2"))) void SubtractRow32(uint8_t* pixels, const uint8_
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_subs_epu8(frame, amount));
   }
   SubtractBytes16(pixels + i, amounts + i, bytes - i);
+}
+
+__attribute__((target("avx2"))) void SubtractRow32(uint8_t* pixels, const uint8_t* amounts, int count) {
+  SubtractBytes32(pixels, amounts, count * 3);
 }
 
 using SubtractRowFunction = void (*)(uint8_t* pixels, const uint8_t* amounts, int count);
@@ -165,6 +168,14 @@ void DecodeRuns(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRuns
 }
 
 }  // namespace
+
+void SubtractAmountsSsse3(uint8_t* pixels, const uint8_t* amounts, int bytes) {
+  SubtractBytes16(pixels, amounts, bytes);
+}
+
+void SubtractAmountsAvx2(uint8_t* pixels, const uint8_t* amounts, int bytes) {
+  SubtractBytes32(pixels, amounts, bytes);
+}
 
 void DrawPictureRunsSsse3(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {
   DecodeRuns<SubtractRow16>(codes, ink, target);

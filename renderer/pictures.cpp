@@ -7,14 +7,6 @@
 
 namespace washi {
 
-namespace {
-
-uint8_t* RowStart(const Renderer& renderer, int y) {
-  return renderer.Row0 + static_cast<std::ptrdiff_t>(y) * renderer.Stride * 3;
-}
-
-}  // namespace
-
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   // Pictures live in blocks only; the memo store holds glyphs.
   if (slot >= PictureSlotCount || renderer.Memory == nullptr || record >= BlockBufferSize) return;
@@ -35,18 +27,23 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   const uint32_t count = std::min(available, PictureRunBytes);
   const uint8_t* codes = SceneBytes(*renderer.Memory, record, PictureHeaderBytes + count);
   if (codes != nullptr) std::memcpy(target.Runs, codes + PictureHeaderBytes, count);
+  ++target.Loads;
 }
 
-void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
-                   uint8_t alpha) {
-  if (slot >= PictureSlotCount || renderer.Row0 == nullptr) return;
-  const PictureSlot& picture = renderer.Slots[slot];
+PictureArea PictureAreaAt(const PictureSlot& picture, uint16_t x, uint16_t y) {
   const int width = picture.Width;
   const int rows = std::min<int>(picture.Height, PageHeight - y);
   // Columns right of the page are decoded (a run may carry on into the next
   // row) but never written: with none on the page, nothing is.
   const int visibleWidth = std::clamp(PageWidth - x, 0, width);
-  if (width <= 0 || rows <= 0 || visibleWidth <= 0) return;
+  if (width <= 0 || rows <= 0 || visibleWidth <= 0) return {};
+  return {rows, visibleWidth};
+}
+
+void DrawPictureInto(DrawPath path, const PictureSlot& picture, uint8_t* row0, int32_t stride, uint16_t x,
+                     uint16_t y, uint8_t alpha) {
+  const PictureArea area = PictureAreaAt(picture, x, y);
+  if (area.Rows == 0) return;
 
   // The strength is the same for every pixel, so scale the palette once.
   uint8_t ink[PictureColourCount][3];
@@ -54,11 +51,11 @@ void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16
     for (int c = 0; c < 3; ++c) ink[k][c] = static_cast<uint8_t>(picture.Palette[k][c] * alpha / 256);
   }
   PictureRunsTarget target;
-  target.FirstRow = RowStart(renderer, y) + x * 3;
-  target.RowStepBytes = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
-  target.Rows = rows;
-  target.Width = width;
-  target.VisibleWidth = visibleWidth;
+  target.RowStepBytes = static_cast<std::ptrdiff_t>(stride) * 3;
+  target.FirstRow = row0 + y * target.RowStepBytes + x * 3;
+  target.Rows = area.Rows;
+  target.Width = picture.Width;
+  target.VisibleWidth = area.VisibleWidth;
 #ifdef WASHI_X86_DRAW_PATHS
   if (path == DrawPath::Avx2) {
     DrawPictureRunsAvx2(picture.Runs, ink, target);
@@ -73,9 +70,22 @@ void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16
   DrawPictureRunsPortable(picture.Runs, ink, target);
 }
 
+void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y,
+                   uint8_t alpha) {
+  if (slot >= PictureSlotCount || renderer.Row0 == nullptr) return;
+  DrawPictureInto(path, renderer.Slots[slot], renderer.Row0, renderer.Stride, x, y, alpha);
+}
+
 void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha) {
   static const DrawPath path = FastestDrawPath();
   DrawPictureOn(path, renderer, slot, x, y, alpha);
+}
+
+void SubtractAmountsPortable(uint8_t* pixels, const uint8_t* amounts, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    const int value = pixels[i] - amounts[i];
+    pixels[i] = static_cast<uint8_t>(value < 0 ? 0 : value);
+  }
 }
 
 void DrawPictureRunsPortable(const uint8_t* codes, const uint8_t (*ink)[3], const PictureRunsTarget& target) {

@@ -29,6 +29,10 @@ struct PictureSlot {
   int16_t Width = 0;
   int16_t Height = 0;
   uint8_t Palette[PictureColourCount][3] = {};  // ink taken from blue, green, red
+  // Counts the pictures loaded here. DrawLayers keeps what it drew while
+  // nothing it depends on changes, and learns of new run codes only from this
+  // count: code that writes Runs other than through LoadPicture counts it too.
+  uint32_t Loads = 0;
 };
 
 struct PictureLayer {
@@ -43,6 +47,40 @@ struct PictureLayer {
   uint8_t PrevAlpha = 0;
   int16_t Shown = 0;      // 16-bit boolean: -1 true, 0 false
   int16_t PrevShown = 0;  // 16-bit boolean
+};
+
+// One picture as DrawLayers draws it, with everything its pixels depend on
+// apart from the frame beneath.
+struct LayerDraw {
+  uint8_t Slot = 0;
+  uint8_t Alpha = 0;
+  uint16_t X = 0;
+  uint16_t Y = 0;
+  uint32_t Loads = 0;
+  int16_t Width = 0;
+  int16_t Height = 0;
+  uint8_t Palette[PictureColourCount][3] = {};
+
+  bool operator==(const LayerDraw&) const = default;
+};
+
+// DrawLayers' scratch space. A page whose pictures stand still would decode
+// every run of every picture on every frame; instead, once the same pictures
+// have been drawn twice running, what they take from each byte of the page is
+// summed here (saturating, which takes the same from every byte as taking
+// the pictures one by one) and later frames take it in one pass.
+struct LayerCanvas {
+  LayerDraw Drawn[2 * PictureLayerCount] = {};
+  uint8_t DrawnCount = 0;
+  bool Summed = false;  // Amounts holds the sum for Drawn
+  // The part of the page that Amounts covers.
+  uint16_t Left = 0;
+  uint16_t Top = 0;
+  uint16_t Right = 0;
+  uint16_t Bottom = 0;
+  // Page-sized, top row first; left unset (and so untouched by a page
+  // without pictures), as only the covered part is ever read, once written.
+  uint8_t Amounts[PageWidth * PageHeight * 3];
 };
 
 struct Renderer {
@@ -67,6 +105,9 @@ struct Renderer {
 
   // Where glyph bitmaps and picture records are read from.
   const SceneMemory* Memory = nullptr;
+
+  // Changes no byte that is drawn, only how fast: the Draw functions keep it.
+  mutable LayerCanvas Canvas;
 
   explicit Renderer(const SceneMemory* memory);
 };

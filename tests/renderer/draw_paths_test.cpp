@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +167,126 @@ TEST(DrawPaths, PicturesComeOutTheSameOnEveryPath) {
         draw(path, other);
         EXPECT_EQ(FirstDifference(other, portable), "")
             << DrawPathName(path) << ": " << c.name << (order == RowOrder::BottomUp ? ", bottom-up" : "");
+      }
+    }
+  }
+}
+
+// --- Layers --------------------------------------------------------------------
+
+// The pictures DrawLayers shows, drawn one by one on the portable path.
+void DrawPicturesOneByOne(const Renderer& renderer) {
+  for (const PictureLayer& layer : renderer.Layers) {
+    if (layer.Shown != 0)
+      DrawPictureOn(DrawPath::Portable, renderer, layer.Slot, layer.X, layer.Y, layer.Alpha);
+    if (layer.PrevShown != 0 && layer.Alpha != 0)
+      DrawPictureOn(DrawPath::Portable, renderer, layer.PrevSlot, layer.PrevX, layer.PrevY, layer.PrevAlpha);
+  }
+}
+
+// Overlapping pictures of strong ink over noise, so that the floor at 0 is
+// met wherever several of them cover a pixel.
+void SetUpLayers(RendererFixture& f) {
+  Renderer& renderer = *f.renderer;
+  ResetLayers(renderer, PictureLayerCount);
+  const int16_t widths[PictureSlotCount] = {640, 301, 200, 5, 700, 64, 333, 1};
+  const int16_t heights[PictureSlotCount] = {352, 200, 120, 352, 80, 50, 100, 352};
+  for (int slot = 0; slot < PictureSlotCount; ++slot) {
+    PictureSlot& picture = renderer.Slots[slot];
+    picture.Width = widths[slot];
+    picture.Height = heights[slot];
+    for (int k = 0; k < PictureColourCount; ++k)
+      for (int channel = 0; channel < 3; ++channel)
+        picture.Palette[k][channel] = static_cast<uint8_t>(128 + (k * 37 + channel * 101 + slot * 13) % 128);
+    const std::vector<uint8_t> codes = MakeCodes(slot % 2 == 0 ? Codes::Mixed : Codes::LongRuns, 50 + slot);
+    std::copy(codes.begin(), codes.end(), picture.Runs);
+  }
+  for (int i = 0; i < PictureLayerCount; ++i) {
+    PictureLayer& layer = renderer.Layers[i];
+    layer.Shown = -1;
+    layer.PrevShown = -1;
+    layer.Alpha = static_cast<uint8_t>(255 - 40 * i);
+    layer.PrevAlpha = static_cast<uint8_t>(90 + 30 * i);
+    layer.X = static_cast<uint16_t>(i * 97);
+    layer.Y = static_cast<uint16_t>(i * 41);
+    layer.PrevX = static_cast<uint16_t>(600 - i * 150);
+    layer.PrevY = static_cast<uint16_t>(i * 60);
+  }
+}
+
+struct LayerChange {
+  std::string name;
+  std::function<void(RendererFixture&)> apply;
+};
+
+TEST(DrawPaths, LayersComeOutAsTheirPicturesDrawnOneByOne) {
+  // A picture record whose codes are rewritten in the block buffer and loaded
+  // again: only the load tells that the slot changed.
+  const Position record = 4096;
+  const auto placeRecord = [&](RendererFixture& f, uint32_t seed) {
+    PictureSpec picture;
+    picture.Width = 640;
+    picture.Height = 352;
+    for (int k = 1; k < PictureColourCount; ++k) picture.Palette[k] = static_cast<uint16_t>(0x7FFF - k * 97);
+    picture.Runs = MakeCodes(Codes::Mixed, seed);
+    f.Place(record, PictureRecordBytes(picture));
+  };
+  // Each change is followed by three frames, drawn on fresh noise: the first
+  // after a change, the second with the pictures standing still, the third
+  // as they stand on.
+  const LayerChange changes[] = {
+      {"as set up", [](RendererFixture&) {}},
+      {"nothing", [](RendererFixture&) {}},
+      {"a picture moves one pixel", [](RendererFixture& f) { ++f.renderer->Layers[1].X; }},
+      {"a strength drops by one", [](RendererFixture& f) { --f.renderer->Layers[2].PrevAlpha; }},
+      {"a picture is loaded",
+       [&](RendererFixture& f) {
+         placeRecord(f, 1);
+         LoadPicture(*f.renderer, f.renderer->Layers[0].Slot, record);
+       }},
+      {"the same place is loaded again with other codes",
+       [&](RendererFixture& f) {
+         placeRecord(f, 2);
+         LoadPicture(*f.renderer, f.renderer->Layers[0].Slot, record);
+       }},
+      {"a palette colour changes",
+       [](RendererFixture& f) { f.renderer->Slots[f.renderer->Layers[3].Slot].Palette[5][1] ^= 0x40; }},
+      {"a picture grows", [](RendererFixture& f) { ++f.renderer->Slots[f.renderer->Layers[1].Slot].Height; }},
+      {"a layer is hidden", [](RendererFixture& f) { f.renderer->Layers[3].Shown = 0; }},
+      {"a current picture loses all strength, hiding the previous one",
+       [](RendererFixture& f) { f.renderer->Layers[0].Alpha = 0; }},
+      {"pictures right of and below the page",
+       [](RendererFixture& f) {
+         f.renderer->Layers[1].X = PageWidth;
+         f.renderer->Layers[2].Y = PageHeight;
+       }},
+      {"a cross-fade starts", [&](RendererFixture& f) { ShowPicture(*f.renderer, 2, record, 17, 3, 8); }},
+      {"every picture hidden",
+       [](RendererFixture& f) {
+         for (PictureLayer& layer : f.renderer->Layers) layer.Shown = layer.PrevShown = 0;
+       }},
+      {"one small picture shown again", [](RendererFixture& f) { f.renderer->Layers[3].Shown = -1; }},
+  };
+  for (const RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp}) {
+    for (DrawPath path : AllDrawPaths) {
+      if (!DrawPathAvailable(path)) continue;
+      RendererFixture drawn(order);
+      RendererFixture expected(order);
+      SetUpLayers(drawn);
+      SetUpLayers(expected);
+      uint32_t seed = 0;
+      for (const LayerChange& change : changes) {
+        change.apply(drawn);
+        change.apply(expected);
+        for (int frame = 1; frame <= 3; ++frame) {
+          FillWithNoise(drawn, ++seed);
+          FillWithNoise(expected, seed);
+          DrawLayersOn(path, *drawn.renderer);
+          DrawPicturesOneByOne(*expected.renderer);
+          ASSERT_EQ(FirstDifference(drawn, expected), "")
+              << DrawPathName(path) << (order == RowOrder::BottomUp ? ", bottom-up" : "") << ": after "
+              << change.name << ", frame " << frame;
+        }
       }
     }
   }
