@@ -10,6 +10,7 @@ void LoadBlock(Engine& engine, uint16_t block) {
   // no names and allocates nothing here. Only the file's own bytes change;
   // past them the buffer keeps what an earlier, longer block left there.
   const std::span<uint8_t> buffer(SceneBytes(engine.Memory, BlockBase, BlockBufferSize), BlockBufferSize);
+  ++engine.Memory.Writes;
   const size_t length = engine.host.ReadBlock(block, buffer);
   // A host that claims more than it can have copied would let scene reads
   // pass the buffer's end.

@@ -153,9 +153,7 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
 
   AdvanceLayerFades(engine.Render, engine.LayerAlphaLimit);
   AdvanceGlyphFades(engine.Render);
-  DrawPaper(engine.Render);
-  DrawLayers(engine.Render);
-  DrawGlyphRuns(engine.Render);
+  DrawFrame(engine.Render);
 }
 
 }  // namespace washi

@@ -11,6 +11,7 @@ namespace washi {
 namespace {
 
 uint8_t* MemoBlock(Engine& engine, uint32_t block) {
+  ++engine.Memory.Writes;
   return SceneBytes(engine.Memory, MemoSlotPosition(block), MemoSlotSize);
 }
 
@@ -107,6 +108,7 @@ void LoadMemos(Engine& engine) {
           "); the memo store starts empty and the file is left as it is until the next save");
     }
     std::memset(engine.Memory.MemoStore, 0, MemoStoreSize);
+    ++engine.Memory.Writes;
     engine.SavedBlockNumber = 0;
     engine.MemoCountA = 0;
     engine.MemoCountB = 0;
@@ -114,6 +116,7 @@ void LoadMemos(Engine& engine) {
     return;
   }
   std::memcpy(engine.Memory.MemoStore, read, MemoStoreSize);
+  ++engine.Memory.Writes;
   engine.SavedBlockNumber = static_cast<int32_t>(ReadLe32(read + MemoHeaderBlockNumber));
   engine.MemoCountA = ReadLe32(read + MemoHeaderCountA);
   engine.MemoCountB = ReadLe32(read + MemoHeaderCountB);

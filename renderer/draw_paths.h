@@ -38,6 +38,20 @@ void DrawPictureOn(DrawPath path, const Renderer& renderer, uint8_t slot, uint16
 void DrawGlyphRunsOn(DrawPath path, const Renderer& renderer);
 void DrawLayersOn(DrawPath path, const Renderer& renderer);
 
+// The parts of a frame, each over rows `top` up to `bottom` only.
+void DrawPaperRows(const Renderer& renderer, int top, int bottom);
+void DrawGlyphRunRows(DrawPath path, const Renderer& renderer, int top, int bottom);
+void DrawLayerRows(DrawPath path, const Renderer& renderer, int top, int bottom);
+// The pictures DrawLayers draws, in order; returns how many.
+int ListLayerDraws(const Renderer& renderer, LayerDraw (&draws)[2 * PictureLayerCount]);
+// The rows a glyph run inks, from `top` up to `bottom`, both 0 when none.
+struct RowSpan {
+  int Top = 0;
+  int Bottom = 0;
+};
+RowSpan GlyphRunRows(const Renderer& renderer, const GlyphRun& run);
+RowSpan CaretRows(uint16_t caretY);
+
 // What of a picture at (x, y) lies on the page: `Rows` rows of `VisibleWidth`
 // pixels, both 0 when nothing does.
 struct PictureArea {

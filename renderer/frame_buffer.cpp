@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "renderer/draw_paths.h"
 #include "renderer/renderer.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -29,6 +30,7 @@ Renderer::Renderer(const SceneMemory* memory) : Memory(memory) {
 void LoadPaperTexture(Renderer& renderer, const uint8_t* texture) {
   std::copy_n(texture, PageWidth * PageHeight, renderer.PaperLayer);
   LightenPaper(renderer.PaperLayer);
+  ++renderer.PaperLoads;
 }
 
 void AttachFrameBuffer(Renderer& renderer, uint8_t* row0, int32_t direction) {
@@ -71,13 +73,17 @@ ExpandRow ChooseExpandRow() {
 
 }  // namespace
 
-void DrawPaper(const Renderer& renderer) {
+void DrawPaperRows(const Renderer& renderer, int top, int bottom) {
   if (renderer.Row0 == nullptr) return;
   static const ExpandRow expandRow = ChooseExpandRow();
-  const uint8_t* grey = renderer.PaperLayer;
-  for (int y = 0; y < PageHeight; ++y, grey += PageWidth) {
+  const uint8_t* grey = renderer.PaperLayer + static_cast<std::ptrdiff_t>(top) * PageWidth;
+  for (int y = top; y < bottom; ++y, grey += PageWidth) {
     expandRow(grey, renderer.Row0 + static_cast<std::ptrdiff_t>(y) * renderer.Stride * 3);
   }
+}
+
+void DrawPaper(const Renderer& renderer) {
+  DrawPaperRows(renderer, 0, PageHeight);
 }
 
 }  // namespace washi

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int FullStrength = 16;
 constexpr int ChoiceStrength = 8;
-constexpr int CaretRows = 16;
+constexpr int CaretHeight = 16;
 
 constexpr bool AlwaysFull(uint8_t group) {
   return group == MemoPageALitGroup || group == MemoPageBLitGroup;
@@ -33,12 +33,12 @@ uint8_t* PixelAt(const Renderer& renderer, int x, int y) {
   return renderer.Row0 + (static_cast<std::ptrdiff_t>(y) * renderer.Stride + x) * 3;
 }
 
-void DrawCaret(const Renderer& renderer) {
+// Rows `top` up to `bottom` of the caret.
+void DrawCaret(const Renderer& renderer, int top, int bottom) {
   // Blue, green, red of the caret's two columns.
   static constexpr uint8_t Colours[2][3] = {{32, 64, 0}, {96, 64, 128}};
-  for (int r = 0; r < CaretRows; ++r) {
-    const int y = renderer.CaretY + r;
-    if (y >= PageHeight) break;
+  const RowSpan rows = CaretRows(renderer.CaretY);
+  for (int y = std::max(rows.Top, top); y < std::min(rows.Bottom, bottom); ++y) {
     for (int column = 0; column < 2; ++column) {
       const int x = renderer.CaretX + column;
       if (x >= PageWidth) continue;
@@ -50,9 +50,19 @@ void DrawCaret(const Renderer& renderer) {
   }
 }
 
-void DrawRun(DrawPath path, const Renderer& renderer, const GlyphRun& run, int strength) {
+// Where a run's ink lies, or nothing (Rows 0) when it draws nothing.
+struct RunInk {
+  const uint8_t* Ink = nullptr;
+  int BytesPerRow = 0;
+  int Top = 0;
+  int Rows = 0;
+  int Pixels = 0;
+};
+
+RunInk FindRunInk(const Renderer& renderer, const GlyphRun& run) {
+  if (renderer.Memory == nullptr) return {};
   const uint8_t* header = SceneBytes(*renderer.Memory, run.Bitmap, InkPartHeaderBytes);
-  if (header == nullptr) return;
+  if (header == nullptr) return {};
   const int bytesPerRow = header[InkPartBytesPerRow];
   const int rows = header[InkPartRows];
   // A glyph whose ink does not lie wholly inside its region (the block buffer,
@@ -60,22 +70,31 @@ void DrawRun(DrawPath path, const Renderer& renderer, const GlyphRun& run, int s
   // from whatever follows.
   const uint8_t* ink = SceneBytes(*renderer.Memory, run.Bitmap,
                                   InkPartHeaderBytes + static_cast<uint32_t>(bytesPerRow * rows));
-  if (ink == nullptr) return;
+  if (ink == nullptr) return {};
   const int top = run.Y + header[InkPartVerticalOffset] / 2;
   // Columns beyond the page's right edge are dropped, not wrapped into the
   // next row.
   const int visiblePixels = std::min(2 * bytesPerRow, PageWidth - run.X);
   const int visibleRows = std::min(rows, GlyphRowLimit - top);
   // Ink level 0 and strength 0 take nothing.
-  if (visiblePixels <= 0 || visibleRows <= 0 || strength == 0) return;
+  if (visiblePixels <= 0 || visibleRows <= 0 || run.Fade <= 0) return {};
+  return {ink + InkPartHeaderBytes, bytesPerRow, top, visibleRows, visiblePixels};
+}
+
+// Rows `top` up to `bottom` of a run.
+void DrawRun(DrawPath path, const Renderer& renderer, const GlyphRun& run, int top, int bottom) {
+  const RunInk found = FindRunInk(renderer, run);
+  const int first = std::max(found.Top, top);
+  const int end = std::min(found.Top + found.Rows, bottom);
+  if (found.Rows == 0 || first >= end) return;
   GlyphInkTarget target;
-  target.FirstPixel = PixelAt(renderer, run.X, top);
+  target.FirstPixel = PixelAt(renderer, run.X, first);
   target.RowStepBytes = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
-  target.Ink = ink + InkPartHeaderBytes;
-  target.BytesPerRow = bytesPerRow;
-  target.Rows = visibleRows;
-  target.Pixels = visiblePixels;
-  target.Strength = strength;
+  target.Ink = found.Ink + static_cast<std::ptrdiff_t>(first - found.Top) * found.BytesPerRow;
+  target.BytesPerRow = found.BytesPerRow;
+  target.Rows = end - first;
+  target.Pixels = found.Pixels;
+  target.Strength = run.Fade;
 #ifdef WASHI_X86_DRAW_PATHS
   // Glyph rows are too short to gain from wider registers.
   if (path == DrawPath::Ssse3 || path == DrawPath::Avx2) {
@@ -139,13 +158,23 @@ void AdvanceGlyphFades(Renderer& renderer) {
   }
 }
 
-void DrawGlyphRunsOn(DrawPath path, const Renderer& renderer) {
+RowSpan CaretRows(uint16_t caretY) {
+  return {std::min<int>(caretY, PageHeight), std::min(caretY + CaretHeight, PageHeight)};
+}
+
+RowSpan GlyphRunRows(const Renderer& renderer, const GlyphRun& run) {
+  const RunInk found = FindRunInk(renderer, run);
+  return {found.Top, found.Top + found.Rows};
+}
+
+void DrawGlyphRunRows(DrawPath path, const Renderer& renderer, int top, int bottom) {
   if (renderer.Row0 == nullptr || renderer.Memory == nullptr) return;
-  if (renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer);
-  for (int i = 0; i < renderer.RunCount; ++i) {
-    const GlyphRun& run = renderer.GlyphRunList[i];
-    if (run.Fade >= 0) DrawRun(path, renderer, run, run.Fade);
-  }
+  if (renderer.CaretX != 0 && (renderer.FrameCounter & 16) != 0) DrawCaret(renderer, top, bottom);
+  for (int i = 0; i < renderer.RunCount; ++i) DrawRun(path, renderer, renderer.GlyphRunList[i], top, bottom);
+}
+
+void DrawGlyphRunsOn(DrawPath path, const Renderer& renderer) {
+  DrawGlyphRunRows(path, renderer, 0, PageHeight);
 }
 
 void DrawGlyphRuns(const Renderer& renderer) {

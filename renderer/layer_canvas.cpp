@@ -77,9 +77,7 @@ void SumLayers(DrawPath path, const Renderer& renderer, LayerCanvas& canvas) {
 
 }  // namespace
 
-void DrawLayersOn(DrawPath path, const Renderer& renderer) {
-  if (renderer.Row0 == nullptr) return;
-  LayerDraw draws[2 * PictureLayerCount];
+int ListLayerDraws(const Renderer& renderer, LayerDraw (&draws)[2 * PictureLayerCount]) {
   int count = 0;
   for (const PictureLayer& layer : renderer.Layers) {
     if (layer.Shown != 0) draws[count++] = Draw(renderer, layer.Slot, layer.X, layer.Y, layer.Alpha);
@@ -87,6 +85,29 @@ void DrawLayersOn(DrawPath path, const Renderer& renderer) {
       draws[count++] = Draw(renderer, layer.PrevSlot, layer.PrevX, layer.PrevY, layer.PrevAlpha);
     }
   }
+  return count;
+}
+
+namespace {
+
+// Rows `top` up to `bottom` of the summed pictures.
+void TakeSum(DrawPath path, const Renderer& renderer, int top, int bottom) {
+  const LayerCanvas& canvas = renderer.Canvas;
+  const SubtractAmountsLoop subtract = SubtractAmountsOn(path);
+  const int bytes = (canvas.Right - canvas.Left) * 3;
+  const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
+  for (int y = std::max<int>(canvas.Top, top); y < std::min<int>(canvas.Bottom, bottom); ++y) {
+    subtract(renderer.Row0 + y * rowStep + canvas.Left * 3,
+             canvas.Amounts + (static_cast<std::ptrdiff_t>(y) * PageWidth + canvas.Left) * 3, bytes);
+  }
+}
+
+}  // namespace
+
+void DrawLayersOn(DrawPath path, const Renderer& renderer) {
+  if (renderer.Row0 == nullptr) return;
+  LayerDraw draws[2 * PictureLayerCount];
+  const int count = ListLayerDraws(renderer, draws);
 
   LayerCanvas& canvas = renderer.Canvas;
   if (count != canvas.DrawnCount || !std::equal(draws, draws + count, canvas.Drawn)) {
@@ -102,14 +123,24 @@ void DrawLayersOn(DrawPath path, const Renderer& renderer) {
   }
   if (count == 0) return;
   if (!canvas.Summed) SumLayers(path, renderer, canvas);
+  TakeSum(path, renderer, 0, PageHeight);
+}
 
-  const SubtractAmountsLoop subtract = SubtractAmountsOn(path);
-  const int bytes = (canvas.Right - canvas.Left) * 3;
-  const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(renderer.Stride) * 3;
-  for (int y = canvas.Top; y < canvas.Bottom; ++y) {
-    subtract(renderer.Row0 + y * rowStep + canvas.Left * 3,
-             canvas.Amounts + (static_cast<std::ptrdiff_t>(y) * PageWidth + canvas.Left) * 3, bytes);
+void DrawLayerRows(DrawPath path, const Renderer& renderer, int top, int bottom) {
+  if (renderer.Row0 == nullptr) return;
+  LayerDraw draws[2 * PictureLayerCount];
+  const int count = ListLayerDraws(renderer, draws);
+  // A picture is decoded from its first row on, so part of one is drawn
+  // from the sum, whatever it costs to make.
+  LayerCanvas& canvas = renderer.Canvas;
+  if (count != canvas.DrawnCount || !std::equal(draws, draws + count, canvas.Drawn)) {
+    std::copy_n(draws, count, canvas.Drawn);
+    canvas.DrawnCount = static_cast<uint8_t>(count);
+    canvas.Summed = false;
   }
+  if (count == 0) return;
+  if (!canvas.Summed) SumLayers(path, renderer, canvas);
+  TakeSum(path, renderer, top, bottom);
 }
 
 void DrawLayers(const Renderer& renderer) {

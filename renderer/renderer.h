@@ -22,6 +22,8 @@ struct GlyphRun {
   uint16_t Y = 0;
   int16_t Fade = 0;  // 0..16 strength; negative: frames of delay
   uint8_t Group = 0;
+
+  bool operator==(const GlyphRun&) const = default;
 };
 
 struct PictureSlot {
@@ -83,6 +85,24 @@ struct LayerCanvas {
   uint8_t Amounts[PageWidth * PageHeight * 3];
 };
 
+// Everything the last DrawFrame drew depends on, apart from the bytes of
+// scene memory, whose writes it counts.
+struct DrawnFrame {
+  bool Known = false;  // false: the next DrawFrame draws the whole frame
+  const uint8_t* Row0 = nullptr;
+  int32_t Stride = 0;
+  const SceneMemory* Memory = nullptr;
+  uint32_t MemoryWrites = 0;
+  uint32_t PaperLoads = 0;
+  LayerDraw Layers[2 * PictureLayerCount] = {};
+  uint8_t LayerCount = 0;
+  GlyphRun Runs[GlyphRunCapacity] = {};
+  uint16_t RunCount = 0;
+  bool CaretShown = false;
+  uint16_t CaretX = 0;
+  uint16_t CaretY = 0;
+};
+
 struct Renderer {
   // Frame buffer view (see AttachFrameBuffer).
   uint8_t* Row0 = nullptr;
@@ -91,6 +111,7 @@ struct Renderer {
   // Grey paper, one byte a pixel, as it is drawn: the built-in texture,
   // lightened once when the renderer is made (see LoadPaperTexture).
   uint8_t PaperLayer[PageWidth * PageHeight];
+  uint32_t PaperLoads = 0;  // counts LoadPaperTexture calls
 
   GlyphRun GlyphRunList[GlyphRunCapacity] = {};
   uint8_t RunCount = 0;  // wraps: the 256th run leaves it at 0
@@ -108,6 +129,13 @@ struct Renderer {
 
   // Changes no byte that is drawn, only how fast: the Draw functions keep it.
   mutable LayerCanvas Canvas;
+
+  // Kept by DrawFrame (see there).
+  DrawnFrame Drawn;
+  // The rows, from ChangedTop up to ChangedBottom, that the last DrawFrame
+  // drew; the rest of the frame is as the one before left it.
+  uint16_t ChangedTop = 0;
+  uint16_t ChangedBottom = 0;
 
   explicit Renderer(const SceneMemory* memory);
 };
@@ -149,6 +177,15 @@ uint32_t FramesBeforeCaretBlinks(const Renderer& renderer);
 bool LayerFadesAtRest(const Renderer& renderer, uint8_t layerAlphaLimit);
 // What `frames` left-out frames at rest would have changed: the frame counter.
 void PassFramesAtRest(Renderer& renderer, uint32_t frames);
+
+// The whole frame: the paper, the layers and the glyph runs, byte for byte as
+// DrawPaper, DrawLayers and DrawGlyphRuns draw it. Only the rows where it
+// differs from the frame the last DrawFrame drew are drawn again (see
+// ChangedTop), so the frame buffer must hold that frame still, unless
+// ForgetDrawnFrame was called since; it may hold something else only in
+// places that its owner overwrites after every frame.
+void DrawFrame(Renderer& renderer);
+void ForgetDrawnFrame(Renderer& renderer);
 
 // Picture slots and layers.
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record);

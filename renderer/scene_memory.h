@@ -26,6 +26,10 @@ struct SceneMemory {
   uint8_t BlockBuffer[BlockBufferSize] = {};
   uint8_t MemoStore[MemoStoreSize] = {};
   uint32_t BlockLength = 0;  // length of the last block file loaded
+  // Counts the times scene bytes were written (a block loaded, a memo stored
+  // or read in): whoever writes them counts it. The renderer draws a frame
+  // whole after any: a glyph at the same place may have other ink now.
+  uint32_t Writes = 0;
 };
 
 // The one bounds-checked way to reach scene bytes. Returns the address of

@@ -185,6 +185,11 @@ class TForm1 : public WindowEvents, private FormFields {
   // The page as last shown, so that an unchanged turn is not shown again.
   std::vector<uint8_t> shownPage_;
   bool pageShown_ = false;
+  // The frame buffer rows that may differ from shownPage_, from the top one
+  // up to the bottom one: whatever writes the frame buffer widens them.
+  int32_t unshownTop_ = 0;
+  int32_t unshownBottom_ = PageRows;
+  void FrameRowsWritten(int32_t top, int32_t bottom);
   // Separate runs of changed rows shown at most in one turn; more are shown
   // together with the rows between them.
   static constexpr size_t MostBandsShown = 16;

@@ -164,9 +164,11 @@ void TForm1::AfterStep() {
       if (page_.Items[i].Group == highlighted) highlight_ = i;
   }
 
-  // Both bitmaps are laid out alike: one copy of the whole.
-  std::memcpy(lastFrame_->ScanLine(PageRows - 1), FFrameBuffer->ScanLine(PageRows - 1),
-              FFrameBuffer->RowBytes() * PageRows);
+  // Both bitmaps are laid out alike: one copy of the rows the step drew.
+  const SceneEngine::Rows rows = engine_.StepChangedRows();
+  if (rows.Top >= rows.Bottom) return;
+  std::memcpy(lastFrame_->ScanLine(rows.Bottom - 1), FFrameBuffer->ScanLine(rows.Bottom - 1),
+              FFrameBuffer->RowBytes() * static_cast<size_t>(rows.Bottom - rows.Top));
 }
 
 void TForm1::ShowHelpCard() {

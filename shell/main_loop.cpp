@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "shell/dog_ear.h"
 #include "shell/form.h"
@@ -120,6 +121,8 @@ void TForm1::RunTurn() {
     if (restingTurns_ != 0) engine_.SkipRestingTurns(restingTurns_, lastRestingTick_);
     restingTurns_ = 0;
     engine_.StepFrame(pageX, pageY, FButtonFlags, tick);
+    const SceneEngine::Rows drawn = engine_.StepChangedRows();
+    FrameRowsWritten(drawn.Top, drawn.Bottom);
     steppedX_ = pageX;
     steppedY_ = pageY;
     steppedTick_ = tick;
@@ -127,9 +130,25 @@ void TForm1::RunTurn() {
     AfterStep();
   }
 
+  // A step that redraws only some rows leaves the dog-ear of the last turn
+  // in the others; it is copied afresh on every turn all the same.
   CopyDogEar(*FBackdrop, *FFrameBuffer);
+  FrameRowsWritten(
+      DogEarFirstWindowRow - TitleStripHeight,
+      DogEarFirstWindowRow - TitleStripHeight + static_cast<int32_t>(std::size(DogEarSpans)) - 1);
   backdropShown_ = backdropVersion_;
   PresentFrame();
+}
+
+void TForm1::FrameRowsWritten(int32_t top, int32_t bottom) {
+  if (top >= bottom) return;
+  if (unshownTop_ >= unshownBottom_) {
+    unshownTop_ = top;
+    unshownBottom_ = bottom;
+    return;
+  }
+  unshownTop_ = std::min(unshownTop_, top);
+  unshownBottom_ = std::max(unshownBottom_, bottom);
 }
 
 bool TForm1::TurnRests(int16_t x, int16_t y, uint32_t tick) const {
@@ -201,8 +220,12 @@ void TForm1::PresentFrame() {
   // run of changed rows as a band of its own, all bands in one request.
   RegionRect bands[MostBandsShown];
   size_t count = 0;
+  // Every row that may have changed is looked at, and then none may differ.
+  const int32_t top = unshownTop_;
+  const int32_t bottom = unshownBottom_;
+  unshownTop_ = unshownBottom_ = 0;
   if (options_.TurnsPerSecond != 0 && pageShown_ && !shownPage_.empty()) {
-    for (int32_t row = 0; row < PageRows; ++row) {
+    for (int32_t row = top; row < bottom; ++row) {
       if (std::memcmp(FFrameBuffer->ScanLine(row), &shownPage_[row * rowBytes], rowBytes) == 0) continue;
       // A row that continues the last band joins it; past the most bands, the
       // last one reaches down to take in the rest.

@@ -26,4 +26,8 @@ void EngineStepper::SkipRestingTurns(uint32_t turns, uint32_t tick) {
   washi::SkipRestingTurns(engine_, turns, tick);
 }
 
+SceneEngine::Rows EngineStepper::StepChangedRows() {
+  return {engine_.Render.ChangedTop, engine_.Render.ChangedBottom};
+}
+
 }  // namespace washi

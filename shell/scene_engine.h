@@ -34,6 +34,14 @@ class SceneEngine {
   virtual RestSpan RestAhead(int16_t /*x*/, int16_t /*y*/) { return {}; }
   // Accounts for `turns` turns left out within that span, the last at `tick`.
   virtual void SkipRestingTurns(uint32_t /*turns*/, uint32_t /*tick*/) {}
+  // The frame buffer rows the last StepFrame drew, from Top up to Bottom; the
+  // rest are as the step before left them. An engine that cannot tell says
+  // all of them.
+  struct Rows {
+    int32_t Top = 0;
+    int32_t Bottom = PageHeight;
+  };
+  virtual Rows StepChangedRows() { return {}; }
 };
 
 // The scene engine itself.
@@ -46,6 +54,7 @@ class EngineStepper final : public SceneEngine {
   const uint8_t* PaperGrey() override;
   RestSpan RestAhead(int16_t x, int16_t y) override;
   void SkipRestingTurns(uint32_t turns, uint32_t tick) override;
+  Rows StepChangedRows() override;
 
  private:
   Engine& engine_;
