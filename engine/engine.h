@@ -76,6 +76,11 @@ struct RubyGlyph {
 
 struct Engine {
   explicit Engine(Host& host);
+  // An engine lives on the heap, in zeroed memory: its block buffer and its
+  // renderer's picture slots, megabytes together, start as zero without being
+  // written (see AllocateZeroed).
+  static void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
+  static void operator delete(void* memory) noexcept { FreeZeroed(memory); }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 

@@ -77,6 +77,11 @@ constexpr uint32_t FuzzRunStepBudget = 1u << 14;
 // The renderer's layer sums are left as they are: nothing reads them before
 // writing them once the record of what they hold is put back.
 struct DriverMemory {
+  // Zeroed, as the engine on its own would be: the tables it leaves alone
+  // are part of this memory.
+  static void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
+  static void operator delete(void* memory) noexcept { FreeZeroed(memory); }
+
   MemoryHost host;
   Engine engine{host};
   std::unique_ptr<unsigned char[]> constructed = std::make_unique<unsigned char[]>(sizeof(Engine));

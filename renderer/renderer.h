@@ -27,7 +27,7 @@ struct GlyphRun {
 };
 
 struct PictureSlot {
-  uint8_t Runs[PictureRunBytes] = {};
+  uint8_t Runs[PictureRunBytes];  // zero at first: see Renderer's operator new
   int16_t Width = 0;
   int16_t Height = 0;
   uint8_t Palette[PictureColourCount][3] = {};  // ink taken from blue, green, red
@@ -121,7 +121,8 @@ struct Renderer {
   uint16_t CaretY = 0;
   uint16_t FrameCounter = 0;
 
-  PictureSlot Slots[PictureSlotCount] = {};
+  // Not value-initialized, which would zero every slot's codes at once.
+  PictureSlot Slots[PictureSlotCount];
   PictureLayer Layers[PictureLayerCount] = {};
 
   // Where glyph bitmaps and picture records are read from.
@@ -138,6 +139,10 @@ struct Renderer {
   uint16_t ChangedBottom = 0;
 
   explicit Renderer(const SceneMemory* memory);
+  // A renderer lives on the heap, in zeroed memory (its picture slots' codes
+  // start as zero without being written), on its own or as part of an engine.
+  static void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
+  static void operator delete(void* memory) noexcept { FreeZeroed(memory); }
 };
 
 // A frame is advanced, then drawn: AdvanceLayerFades and AdvanceGlyphFades

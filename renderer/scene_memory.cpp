@@ -1,5 +1,8 @@
 #include "renderer/scene_memory.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace washi {
 
 uint32_t BytesToRegionEnd(Position position) {
@@ -20,6 +23,16 @@ const uint8_t* SceneBytes(const SceneMemory& memory, Position position, uint32_t
 
 uint8_t* SceneBytes(SceneMemory& memory, Position position, uint32_t length) {
   return const_cast<uint8_t*>(SceneBytes(static_cast<const SceneMemory&>(memory), position, length));
+}
+
+void* AllocateZeroed(std::size_t bytes) {
+  void* memory = std::calloc(bytes, 1);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void FreeZeroed(void* memory) noexcept {
+  std::free(memory);
 }
 
 }  // namespace washi

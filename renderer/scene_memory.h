@@ -22,8 +22,18 @@ inline constexpr bool IsMemoPosition(Position p) { return p >= MemoBase && p < M
 
 // The bytes that scene data lives in: the block buffer (never cleared between
 // loads) and the memo store. Owned by the engine, read by the renderer.
+// Zeroed memory for the structs whose largest tables their constructors leave
+// alone (the engine and the renderer declare operator new with these): fresh
+// pages from the system are zero already, so those tables read as zero and
+// none of their pages is touched, or held, before it is written. Throws
+// std::bad_alloc when there is no memory.
+void* AllocateZeroed(std::size_t bytes);
+void FreeZeroed(void* memory) noexcept;
+
 struct SceneMemory {
-  uint8_t BlockBuffer[BlockBufferSize] = {};
+  // Zero only as part of an engine (see AllocateZeroed), or when the memory is
+  // made value-initialized (`SceneMemory()`).
+  uint8_t BlockBuffer[BlockBufferSize];
   uint8_t MemoStore[MemoStoreSize] = {};
   uint32_t BlockLength = 0;  // length of the last block file loaded
   // Counts the times scene bytes were written (a block loaded, a memo stored
