@@ -1,5 +1,6 @@
 #include "shell/bitmap24.h"
 
+#include <cstring>
 #include <new>
 
 namespace washi {
@@ -11,12 +12,22 @@ Bitmap24::Bitmap24(int32_t width, int32_t height) : width_(width), height_(heigh
 }
 
 void Bitmap24::Fill(uint8_t blue, uint8_t green, uint8_t red) {
-  const size_t bytes = RowBytes() * static_cast<size_t>(height_);
-  for (size_t i = 0; i + 2 < bytes; i += 3) {
-    pixels_[i] = blue;
-    pixels_[i + 1] = green;
-    pixels_[i + 2] = red;
+  // Window-sized pictures are filled at start-up, before the first frame:
+  // a grey is one memset, a colour one row of pixels copied to the others.
+  const size_t rowBytes = RowBytes();
+  const size_t bytes = rowBytes * static_cast<size_t>(height_);
+  if (bytes == 0) return;
+  if (blue == green && green == red) {
+    std::memset(pixels_.get(), blue, bytes);
+    return;
   }
+  uint8_t* first = pixels_.get();
+  for (size_t i = 0; i + 2 < rowBytes; i += 3) {
+    first[i] = blue;
+    first[i + 1] = green;
+    first[i + 2] = red;
+  }
+  for (size_t at = rowBytes; at < bytes; at += rowBytes) std::memcpy(first + at, first, rowBytes);
 }
 
 }  // namespace washi

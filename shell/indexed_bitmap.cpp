@@ -10,41 +10,6 @@ IndexedBitmap::IndexedBitmap(int32_t width, int32_t height, int32_t bitsPerPixel
   Bits.assign(static_cast<size_t>(RowBytes()) * static_cast<size_t>(height), 0);
 }
 
-uint8_t IndexedBitmap::Index(int32_t x, int32_t y) const {
-  const uint8_t* row = Row(y);
-  switch (BitsPerPixel) {
-    case 1:
-      return static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4:
-      return static_cast<uint8_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
-    case 8:
-      return row[x];
-    default:
-      return 0;
-  }
-}
-
-void IndexedBitmap::SetIndex(int32_t x, int32_t y, uint8_t index) {
-  uint8_t* row = Row(y);
-  switch (BitsPerPixel) {
-    case 1: {
-      const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
-      row[x >> 3] = static_cast<uint8_t>((index & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
-      break;
-    }
-    case 4: {
-      const int shift = (x & 1) ? 0 : 4;
-      row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(15 << shift)) | ((index & 15) << shift));
-      break;
-    }
-    case 8:
-      row[x] = index;
-      break;
-    default:
-      break;
-  }
-}
-
 int64_t IndexedBitmap::Colour(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= Width || y >= Height) return -1;
   if (BitsPerPixel != 1 && BitsPerPixel != 4 && BitsPerPixel != 8) return -1;

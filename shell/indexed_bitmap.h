@@ -25,8 +25,40 @@ struct IndexedBitmap {
   const uint8_t* Row(int32_t y) const { return Bits.data() + static_cast<size_t>(y) * RowBytes(); }
 
   // The palette index at (x, y); the caller keeps (x, y) inside the picture.
-  uint8_t Index(int32_t x, int32_t y) const;
-  void SetIndex(int32_t x, int32_t y, uint8_t index);
+  // Inline: the form's artwork is made a pixel at a time before the first frame.
+  uint8_t Index(int32_t x, int32_t y) const {
+    const uint8_t* row = Row(y);
+    switch (BitsPerPixel) {
+      case 1:
+        return static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+      case 4:
+        return static_cast<uint8_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+      case 8:
+        return row[x];
+      default:
+        return 0;
+    }
+  }
+  void SetIndex(int32_t x, int32_t y, uint8_t index) {
+    uint8_t* row = Row(y);
+    switch (BitsPerPixel) {
+      case 1: {
+        const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
+        row[x >> 3] = static_cast<uint8_t>((index & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+        break;
+      }
+      case 4: {
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(15 << shift)) | ((index & 15) << shift));
+        break;
+      }
+      case 8:
+        row[x] = index;
+        break;
+      default:
+        break;
+    }
+  }
   // The colour at (x, y) as 0xRRGGBB, or -1 for a pixel outside the picture
   // or the palette, as a canvas reports a pixel it cannot read.
   int64_t Colour(int32_t x, int32_t y) const;
