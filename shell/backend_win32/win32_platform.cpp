@@ -124,6 +124,30 @@ void Win32Platform::SetWindowShape(const WindowRegion* region, bool redraw) {
   if (redraw) paintPending_ = true;
 }
 
+bool Win32Platform::SetFullScreen(bool on) {
+  if (on == fullScreen_.has_value()) return true;
+  if (on) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+    const RECT& area = monitor.rcMonitor;
+    const PixelSize size{area.right - area.left, area.bottom - area.top};
+    beforeFullScreen_ = position_;
+    position_ = {area.left, area.top};
+    lastMoveTick_ = timeGetTime();
+    movedByUs_ = true;
+    SetWindowPos(window_, HWND_TOP, area.left, area.top, size.Width, size.Height, 0);
+    MakeBacking(size.Width, size.Height, 0);
+    fullScreen_ = size;
+  } else {
+    fullScreen_.reset();
+    // The size comes back with the form's next SetWindowSize.
+    SetWindowPosition(beforeFullScreen_);
+  }
+  paintPending_ = true;
+  return true;
+}
+
 void Win32Platform::ShowWindow() {
   ::ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);

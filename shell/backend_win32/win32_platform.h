@@ -55,6 +55,10 @@ class Win32Platform final : public Platform {
   void PumpEvents(WindowEvents& events) override;
   void WaitForEvents(uint32_t timeoutMs) override;
   bool SetPixelLayout(const PixelLayout& layout) override;
+  // Full screen covers the monitor the window stands on, without asking
+  // anyone: a window of ours may take any place and size.
+  bool SetFullScreen(bool on) override;
+  std::optional<PixelSize> FullScreenSize() override { return fullScreen_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,6 +87,9 @@ class Win32Platform final : public Platform {
   int32_t backingWidth_ = 0;
   int32_t backingHeight_ = 0;
   PixelLayout layout_;
+  std::optional<PixelSize> fullScreen_;
+  // Where the window stood before it covered the screen.
+  ScreenPoint beforeFullScreen_;
   // The capture's own bitmap, kept between captures of one size.
   HDC captureDc_ = nullptr;
   HBITMAP capture_ = nullptr;

@@ -1,7 +1,7 @@
-// washi.exe's window at scale 2 under Wine: the window's size and place, the
-// page drawn as squares of four, and the shadow captured from a desktop in
-// stripes (the screen is read in bands; each row must land behind its own
-// row of the shadow).
+// washi.exe's window made larger under Wine: at scale 2, the window's size
+// and place, the page drawn as squares of four, and the shadow captured
+// from a desktop in stripes (the screen is read in bands; each row must land
+// behind its own row of the shadow); and full screen with F11.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,43 @@ TEST_F(WineScaleTest, AtScaleTwoThePageIsDrawnInSquaresOverAStripedShadow) {
                            << wrong;
   EXPECT_TRUE(pageRight) << "ink " << ink << ", squares of more than one colour " << unevenSquares << "\n"
                          << PlayerErrors();
+}
+
+TEST_F(WineScaleTest, F11ShowsThePageFullScreenAndF11BringsTheWindowBack) {
+  StartPlayer(WriteStillPage);
+  const auto standsAs = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+    const std::optional<Geometry> geometry = session.GeometryOf(window);
+    return geometry && geometry->X == x && geometry->Y == y && geometry->Width == width &&
+           geometry->Height == height;
+  };
+  session.Run("xdotool windowactivate --sync " + window + " key F11");
+  ASSERT_TRUE(WaitFor([&] { return standsAs(0, 0, 1920, 1200); }, Patience)) << "F11 did not fill the screen";
+  // 1920 x 1200 holds the page with its title strip (640 x 368) three times
+  // over, centred: the page itself from (0, 96), each pixel nine.
+  Screenshot shot;
+  int32_t ink = 0;
+  WaitFor(
+      [&] {
+        shot = session.Shoot();
+        ink = 0;
+        for (int32_t y = 96; y < 96 + 352 * 3; ++y)
+          for (int32_t x = 0; x < 560 * 3; ++x) {
+            const uint8_t* pixel = shot.At(x, y);
+            ink += pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
+          }
+        return ink == 8 * 16 * 16 * 9;
+      },
+      Patience);
+  EXPECT_EQ(ink, 8 * 16 * 16 * 9) << "the page at scale 3\n" << PlayerErrors();
+  for (const auto& [x, y] :
+       {std::pair{0, 0}, std::pair{1919, 47}, std::pair{0, 1152}, std::pair{1919, 1199}}) {
+    const uint8_t* pixel = shot.At(x, y);
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0) << "black around the page at " << x << "," << y;
+  }
+
+  session.Run("xdotool windowactivate --sync " + window + " key F11");
+  EXPECT_TRUE(WaitFor([&] { return standsAs(Left, Top, 656, 384); }, Patience))
+      << "F11 did not bring the window back where it stood";
 }
 
 }  // namespace
