@@ -48,8 +48,14 @@ Win32Platform::Win32Platform() : position_(StartPosition) {
   if (registered)
     window_ = CreateWindowExW(WS_EX_APPWINDOW, WindowClass, L"washi", WS_POPUP, StartPosition.X,
                               StartPosition.Y, WindowWidth, WindowHeight, nullptr, nullptr, instance, this);
-  if (window_ == nullptr)
-    throw DisplayError("cannot open the paper window: " + files::SystemErrorText(GetLastError()));
+  if (window_ == nullptr) {
+    // Without a desktop (a service, Wine without a display) the system may
+    // fail without a reason of its own.
+    const DWORD error = GetLastError();
+    throw DisplayError(
+        "cannot open the paper window: " +
+        (error != 0 ? files::SystemErrorText(error) : std::string("there is no desktop to show it on")));
+  }
   // The main loop sleeps to the millisecond between turns; the system's
   // default timer resolution (15.6 ms) would make a turn of 16 ms take 31.
   timerPeriodSet_ = timeBeginPeriod(1) == TIMERR_NOERROR;
@@ -100,22 +106,24 @@ void Win32Platform::SetWindowShape(const WindowRegion* region, bool redraw) {
     // One call for the whole shape: combining thousands of one-row
     // rectangles one by one takes far longer.
     const size_t count = region->size();
-    std::string data(sizeof(RGNDATAHEADER) + count * sizeof(RECT), '\0');
-    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    // Kept between shapes: the shadow sequence changes the shape while a
+    // scene plays.
+    shapeData_.resize(sizeof(RGNDATAHEADER) + count * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(shapeData_.data());
     header->dwSize = sizeof(RGNDATAHEADER);
     header->iType = RDH_RECTANGLES;
     header->nCount = static_cast<DWORD>(count);
     header->nRgnSize = static_cast<DWORD>(count * sizeof(RECT));
     RECT bounds{0, 0, 0, 0};
-    auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+    auto* rects = reinterpret_cast<RECT*>(shapeData_.data() + sizeof(RGNDATAHEADER));
     for (size_t i = 0; i < count; ++i) {
       const RegionRect& r = (*region)[i];
       rects[i] = RECT{r.Left, r.Top, r.Right, r.Bottom};
       UnionRect(&bounds, &bounds, &rects[i]);
     }
     header->rcBound = bounds;
-    shape = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                            reinterpret_cast<const RGNDATA*>(data.data()));
+    shape = ExtCreateRegion(nullptr, static_cast<DWORD>(shapeData_.size()),
+                            reinterpret_cast<const RGNDATA*>(shapeData_.data()));
     // An empty shape is a window with nothing of it showing.
     if (shape == nullptr) shape = CreateRectRgn(0, 0, 0, 0);
   }

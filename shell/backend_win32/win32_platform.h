@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/backend_win32/message_boxes_win32.h"
 #include "shell/platform.h"
@@ -88,6 +89,8 @@ class Win32Platform final : public Platform {
   int32_t backingHeight_ = 0;
   PixelLayout layout_;
   std::optional<PixelSize> fullScreen_;
+  // RGNDATA for SetWindowRgn (its start is aligned for any type).
+  std::vector<unsigned char> shapeData_;
   // Where the window stood before it covered the screen.
   ScreenPoint beforeFullScreen_;
   // The capture's own bitmap, kept between captures of one size.
