@@ -1,6 +1,7 @@
 #include "shell/backend_win32/message_boxes_win32.h"
 
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
 #include "files/wide_text_win32.h"

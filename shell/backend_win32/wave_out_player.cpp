@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/file_access.h"
+#include "files/file_error.h"
 #include "files/wide_text_win32.h"
 
 namespace washi {
@@ -23,37 +25,17 @@ std::string WaveOutErrorText(MMRESULT result) {
   return files::Narrow(text);
 }
 
-// The whole file, or false with the system's reason.
+// The whole file, or false with the reason, in the words the Linux player
+// uses.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-  const HANDLE file = CreateFileW(files::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(files::Widen(path).c_str());
-    reason = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                 ? "it is a folder, not a file"
-                 : files::SystemErrorText(error);
+  if (files::IsDirectory(path)) {
+    reason = "it is a folder, not a file";
     return false;
   }
-  LARGE_INTEGER size{};
-  bool read = GetFileSizeEx(file, &size) != 0 && GetFileType(file) == FILE_TYPE_DISK;
-  // Wave files of tracks run to minutes of CD sound, never gigabytes.
-  constexpr LONGLONG Largest = 1LL << 30;
-  if (read && size.QuadPart > Largest) {
-    CloseHandle(file);
-    reason = "the file is larger than 1 GiB";
-    return false;
-  }
-  if (read) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) != 0 &&
-           got == bytes.size();
-  }
-  const DWORD error = GetLastError();
-  CloseHandle(file);
-  if (!read) {
-    reason = error != 0 ? files::SystemErrorText(error) : "it is not a regular file";
+  try {
+    bytes = files::ReadWholeFile(path);
+  } catch (const FileError& error) {
+    reason = error.Reason();
     return false;
   }
   if (bytes.empty()) {
