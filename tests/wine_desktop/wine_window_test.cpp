@@ -1,8 +1,8 @@
-// washi.exe's window under Wine on a real X server: where it opens and the
-// close spot, the shadow and the dog-ear over the desktop and a press on the
-// shadow, Escape, and a message box in Japanese. The Windows build's tests run
-// this program (see tests/windows); it starts washi.exe through
-// washi-under-wine.sh.
+// washi.exe's window under Wine on a real X server: where it opens, the
+// drag and the close spot, the shadow and the dog-ear over the desktop and a
+// press on the shadow, Escape, and a message box in Japanese. The Windows
+// build's tests run this program (see tests/windows); it starts washi.exe
+// through washi-under-wine.sh.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class WineWindowTest : public PlayerTest {
   }
 };
 
-TEST_F(WineWindowTest, OpensAt223By65With656By384ShowsThePageAndClosesAtTheCloseSpot) {
+TEST_F(WineWindowTest, OpensAt223By65With656By384ShowsThePageDragsAndClosesAtTheCloseSpot) {
   StartPlayer(WriteStillPage);
   const std::optional<Geometry> geometry = session.GeometryOf(window);
   ASSERT_TRUE(geometry);
@@ -48,7 +48,16 @@ TEST_F(WineWindowTest, OpensAt223By65With656By384ShowsThePageAndClosesAtTheClose
   KeepScreenshot("wine-paper-window.png");
   EXPECT_GT(InkOnPage(shot, Left, Top), 8 * 16 * 8) << PlayerErrors();
 
-  ClickAt(Left + 630, Top + 7);
+  // The title strip drags the window.
+  PointerTo(Left + 100, Top + 6);
+  session.Run("xdotool mousedown 1");
+  PointerTo(Left + 130, Top + 26);
+  session.Run("xdotool mouseup 1");
+  const Geometry moved = WaitForPosition(Left + 30, Top + 20);
+  EXPECT_EQ(moved.X, Left + 30);
+  EXPECT_EQ(moved.Y, Top + 20);
+
+  ClickAt(moved.X + 630, moved.Y + 7);
   const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "still running after a press on the close spot";
   EXPECT_EQ(*status, 0) << PlayerErrors();
