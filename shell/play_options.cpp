@@ -53,7 +53,8 @@ std::string DefaultGameDir(const std::string& executableDir) {
 const char* PlayUsageText() {
 #ifdef _WIN32
   // Windows keeps a user's program data in the local application data
-  // folder, has no Xft.dpi to read, and no compositor to draw a live shadow.
+  // folder, sets its DPI for every program, and has no compositor to draw a
+  // live shadow for us.
   return "usage: washi play [GAME_DIR] [--save-dir DIR] [--fps N] [--scale N]\n"
          "\n"
          "Plays a game in its paper window. GAME_DIR holds Block\\DIV<n>\\Block<m>.dat and\n"
@@ -64,7 +65,7 @@ const char* PlayUsageText() {
          "                   made when the game first saves)\n"
          "  --fps N          main-loop turns a second (default 60; 0: as fast as possible)\n"
          "  --scale N        draw the window N times as large, 1 to 4 (default: WASHI_SCALE,\n"
-         "                   else 1)\n"
+         "                   else from the display's DPI setting: 2 from 144, 3 from 192)\n"
          "  --help           show this text\n"
          "\n"
          "In the window, F1 lists the keys; F11 shows the page full screen, and back.\n";

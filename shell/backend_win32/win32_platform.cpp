@@ -43,6 +43,9 @@ Win32Platform::Win32Platform() : position_(StartPosition) {
     windowClass.lpszClassName = WindowClass;
     return RegisterClassExW(&windowClass) != 0;
   }();
+  // Before any window: the window is scaled in whole pixels by the form's
+  // own choice (DesktopDotsPerInch), never stretched by the system.
+  SetProcessDPIAware();
   // A popup has no frame: the client area is the whole window. As an app
   // window it is in the task bar and the window manager gives it the keyboard.
   if (registered)
@@ -130,6 +133,14 @@ void Win32Platform::SetWindowShape(const WindowRegion* region, bool redraw) {
   // The system owns the region from here on.
   SetWindowRgn(window_, shape, redraw ? TRUE : FALSE);
   if (redraw) paintPending_ = true;
+}
+
+std::optional<int32_t> Win32Platform::DesktopDotsPerInch() {
+  const HDC screen = GetDC(nullptr);
+  const int dotsPerInch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  if (dotsPerInch <= 0) return std::nullopt;
+  return dotsPerInch;
 }
 
 bool Win32Platform::SetFullScreen(bool on) {

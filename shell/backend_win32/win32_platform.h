@@ -55,6 +55,9 @@ class Win32Platform final : public Platform {
   uint32_t Milliseconds() override;
   void PumpEvents(WindowEvents& events) override;
   void WaitForEvents(uint32_t timeoutMs) override;
+  // The system's DPI: the program says it draws for it (it scales the
+  // window itself, in whole pixels), so the system does not stretch it.
+  std::optional<int32_t> DesktopDotsPerInch() override;
   bool SetPixelLayout(const PixelLayout& layout) override;
   // Full screen covers the monitor the window stands on, without asking
   // anyone: a window of ours may take any place and size.

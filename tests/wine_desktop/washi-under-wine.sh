@@ -28,4 +28,11 @@ mkdir -p "$WINEPREFIX"
 # keep Wine's desktop process on a display that is gone.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
+# The display's DPI setting (WASHI_WINE_DOTS_PER_INCH, default 96), set
+# only when it changes: it stays in the prefix for the tests that follow.
+dots=${WASHI_WINE_DOTS_PER_INCH:-96}
+if [ "$(cat "$WINEPREFIX/.washi-dots-per-inch" 2>/dev/null)" != "$dots" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dots" /f </dev/null >/dev/null 2>&1
+  echo "$dots" >"$WINEPREFIX/.washi-dots-per-inch"
+fi
 exec wine "$exe" "$@"

@@ -1,7 +1,8 @@
-// washi.exe's window made larger under Wine: at scale 2, the window's size
-// and place, the page drawn as squares of four, and the shadow captured
-// from a desktop in stripes (the screen is read in bands; each row must land
-// behind its own row of the shadow); and full screen with F11.
+// washi.exe's window made larger under Wine: at scale 2, which a display set
+// to 144 dots an inch asks for, the window's size and place, the page drawn
+// as squares of four, and the shadow captured from a desktop in stripes (the
+// screen is read in bands; each row must land behind its own row of the
+// shadow); and full screen with F11.
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,14 @@ class WineScaleTest : public PlayerTest {
   }
 };
 
-TEST_F(WineScaleTest, AtScaleTwoThePageIsDrawnInSquaresOverAStripedShadow) {
+TEST_F(WineScaleTest, At144DotsPerInchThePageIsDrawnInSquaresOfFourOverAStripedShadow) {
   WriteStillPage(gameDir);
   const std::string stripes = session.Folder() + "/stripes.xbm";
   std::ofstream(stripes) << "#define s_width 8\n#define s_height 16\nstatic unsigned char s_bits[] = {\n"
                             "0xff,0xff,0xff,0xff,0xff,0xff,0xff,0xff,0,0,0,0,0,0,0,0};\n";
   session.Run("xsetroot -bitmap " + stripes + " -fg '#ff8000' -bg '#0040c0'");
-  LaunchPlayer(gameDir, {"--scale", "2"});
+  // A display set to 144 dots an inch: the window is drawn at scale 2.
+  LaunchPlayer(gameDir, {}, {"WASHI_WINE_DOTS_PER_INCH=144"});
   window = WaitForWindow(1312, 768);
   ASSERT_FALSE(window.empty()) << "no 1312 x 768 window; the player said:\n" << PlayerErrors();
   const std::optional<Geometry> geometry = session.GeometryOf(window);
