@@ -11,6 +11,7 @@
 
 #include "app/subcommands.h"
 #include "files/wide_text_win32.h"
+#include "shell/play_command.h"
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 
@@ -19,6 +20,7 @@ namespace washi::app {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
+    {{"play", washi::RunPlayCommand}, "play [GAME_DIR] [options]    play a game in its paper window"},
     {{"render", washi::RunRenderCommand},
      "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state"},
     {{"dump", washi::RunDumpCommand},

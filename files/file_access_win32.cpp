@@ -77,20 +77,6 @@ size_t ReadableFile::Read(std::span<uint8_t> destination) {
   return have;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  ReadableFile file(path);
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
-  bytes.resize(file.Read(bytes));
-  // The file may have grown since it was measured.
-  uint8_t chunk[65536];
-  for (;;) {
-    const size_t got = file.Read(chunk);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
-  }
-  return bytes;
-}
-
 std::string WithTrailingSeparator(const std::string& directory) {
   if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) return directory;
   return directory + '/';

@@ -14,6 +14,7 @@
 
 #include "files/file_access.h"
 #include "files/file_error.h"
+#include "files/save_file_reading.h"
 #include "format/save_file_image.h"
 
 namespace washi::files {
@@ -122,10 +123,6 @@ void RemoveLeftoverTemporaries(const std::string& tempDir) {
 
 }  // namespace
 
-std::string SaveFilePath(const std::string& tempDir) {
-  return tempDir + SaveFileName;
-}
-
 bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize], std::string& warning) {
   const std::string path = SaveFilePath(tempDir);
   warning.clear();
@@ -133,8 +130,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     if (errno == ELOOP) {
-      warning = "save file " + path +
-                " is a symbolic link, which is not followed: starting with an empty memo store";
+      warning = SaveFileIsLinkWarning(path);
       return false;
     }
     throw FileError(FileAction::Read, path, LastErrorText());
@@ -142,7 +138,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    warning = "save file " + path + " is not a regular file: starting with an empty memo store";
+    warning = SaveFileNotRegularWarning(path);
     return false;
   }
   // Only the first SaveFileSize bytes can matter; a longer file is not read further.
@@ -161,13 +157,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
   }
   ::close(fd);
   bytes.resize(have);
-  if (!ExtractMemoData(bytes, memoData)) {
-    warning = "save file " + path + " holds " + std::to_string(have) +
-              " bytes, too few for the memo store (" + std::to_string(SaveFileMinimumSize) +
-              " at least): starting with an empty memo store";
-    return false;
-  }
-  return true;
+  return TakeMemoData(path, bytes, memoData, warning);
 }
 
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]) {

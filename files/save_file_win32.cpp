@@ -16,6 +16,7 @@
 #include "files/file_access.h"
 #include "files/file_error.h"
 #include "files/save_file.h"
+#include "files/save_file_reading.h"
 #include "files/wide_text_win32.h"
 #include "format/save_file_image.h"
 
@@ -93,10 +94,6 @@ bool WriteAll(HANDLE file, const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-std::string SaveFilePath(const std::string& tempDir) {
-  return tempDir + SaveFileName;
-}
-
 bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize], std::string& warning) {
   const std::string path = SaveFilePath(tempDir);
   warning.clear();
@@ -108,12 +105,11 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
     throw FileError(FileAction::Read, path, SystemErrorText(error));
   }
   const auto linkWarning = [&] {
-    warning =
-        "save file " + path + " is a symbolic link, which is not followed: starting with an empty memo store";
+    warning = SaveFileIsLinkWarning(path);
     return false;
   };
   const auto notRegular = [&] {
-    warning = "save file " + path + " is not a regular file: starting with an empty memo store";
+    warning = SaveFileNotRegularWarning(path);
     return false;
   };
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return linkWarning();
@@ -153,13 +149,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
   }
   CloseHandle(file);
   bytes.resize(have);
-  if (!ExtractMemoData(bytes, memoData)) {
-    warning = "save file " + path + " holds " + std::to_string(have) +
-              " bytes, too few for the memo store (" + std::to_string(SaveFileMinimumSize) +
-              " at least): starting with an empty memo store";
-    return false;
-  }
-  return true;
+  return TakeMemoData(path, bytes, memoData, warning);
 }
 
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]) {

@@ -16,8 +16,8 @@ namespace {
 constexpr uint32_t FrameMs = 16;
 constexpr size_t RowBytes = static_cast<size_t>(PageWidth) * 3;
 // A still or halted page only animates its fades and caret: a few frames of
-// that are worth drawing, more are not.
-constexpr uint32_t FinalFramesToDraw = 40;
+// that are worth stepping, more are not.
+constexpr uint32_t FinalFramesToStep = 40;
 constexpr uint32_t FramesToDraw = 6;
 // The caret shows for 16 frames and hides for 16.
 constexpr uint16_t BlinkFrames = 32;
@@ -245,7 +245,7 @@ FramesPlayed FrameDriver::Play(uint32_t frames, uint64_t seed, FrameCheck afterF
   bool draw = true;
   bool caretDrawn = false;
   uint64_t drawnPlaces = 0;
-  while (played.frames < frames && finalFrames < FinalFramesToDraw) {
+  while (played.frames < frames && finalFrames < FinalFramesToStep) {
     int16_t x = 0;
     int16_t y = 0;
     ChoosePointer(random, x, y);

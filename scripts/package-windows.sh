@@ -37,9 +37,15 @@ cp -r "$demo" "$stage/$name/demo"
 cat > "$stage/$name/README.txt" <<TEXT
 washi $version for Windows
 
+  washi.exe play demo               play the demo in its paper window
+                                    (drag it by its top strip; the top
+                                    right corner closes it; Escape stops
+                                    the scene)
   washi.exe render demo --out DIR   play the demo headless, writing its frames
   washi.exe dump BLOCK_FILE         list a compiled block
   washi.exe --help                  everything else
+
+The memo store of a game is kept in %LOCALAPPDATA%\\washi\\<game folder's name>.
 TEXT
 sed -i 's/$/\r/' "$stage/$name/README.txt"
 zip=$out/$name-windows-x86_64.zip

@@ -51,6 +51,25 @@ std::string DefaultGameDir(const std::string& executableDir) {
 }
 
 const char* PlayUsageText() {
+#ifdef _WIN32
+  // Windows keeps a user's program data in the local application data
+  // folder, sets its DPI for every program, and has no compositor to draw a
+  // live shadow for us.
+  return "usage: washi play [GAME_DIR] [--save-dir DIR] [--fps N] [--scale N]\n"
+         "\n"
+         "Plays a game in its paper window. GAME_DIR holds Block\\DIV<n>\\Block<m>.dat and\n"
+         "CD\\Track<n>.wav; without it, the folder of washi.exe.\n"
+         "\n"
+         "  --save-dir DIR   keep the memo store in DIR, an existing folder (default: the\n"
+         "                   game's own folder, %LOCALAPPDATA%\\washi\\<name of GAME_DIR>\\,\n"
+         "                   made when the game first saves)\n"
+         "  --fps N          main-loop turns a second (default 60; 0: as fast as possible)\n"
+         "  --scale N        draw the window N times as large, 1 to 4 (default: WASHI_SCALE,\n"
+         "                   else from the display's DPI setting: 2 from 144, 3 from 192)\n"
+         "  --help           show this text\n"
+         "\n"
+         "In the window, F1 lists the keys; F11 shows the page full screen, and back.\n";
+#else
   return "usage: washi play [GAME_DIR] [--save-dir DIR] [--fps N] [--scale N]\n"
          "                  [--shadow capture|live]\n"
          "\n"
@@ -72,6 +91,7 @@ const char* PlayUsageText() {
          "  --help           show this text\n"
          "\n"
          "In the window, F1 lists the keys; F11 shows the page full screen, and back.\n";
+#endif
 }
 
 PlayOptions ParsePlayOptions(std::span<char*> args) {

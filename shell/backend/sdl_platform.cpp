@@ -148,6 +148,12 @@ SdlPlatform::SdlPlatform(ShadowPath shadow) : position_(StartPosition) {
   // away, and asking for that costs a bus call at start.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   DeclineSessionBusLaunch();
+  // SDL wakes its waiting event loop by sending an event to the window on a
+  // second connection of its own, which nothing reads until SDL closes it at
+  // exit. A wake-up sent as the window closes fails there, and reached
+  // Xlib's handler, which ended a player that was closing cleanly with
+  // status 1.
+  IgnoreXErrors();
   {
     PlainLocaleWhileStarting plainLocale;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

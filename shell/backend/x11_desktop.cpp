@@ -105,6 +105,10 @@ int IgnoreError(Display*, XErrorEvent*) {
 
 }  // namespace
 
+void IgnoreXErrors() {
+  XSetErrorHandler(&IgnoreError);
+}
+
 X11Desktop::X11Desktop(Display* display, Window window)
     : display_(display),
       window_(window),
@@ -116,7 +120,7 @@ X11Desktop::X11Desktop(Display* display, Window window)
       netWmState_(XInternAtom(display, "_NET_WM_STATE", False)),
       netWmStateFullScreen_(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)),
       escape_(XKeysymToKeycode(display, XK_Escape)) {
-  XSetErrorHandler(&IgnoreError);
+  IgnoreXErrors();
 }
 
 std::string X11Desktop::ResourceDatabase() const {

@@ -27,6 +27,13 @@ struct TranslucencySupport {
 // the display cannot be opened.
 TranslucencySupport ProbeTranslucency(const char* displayName);
 
+// From now on an X request that fails (on a window that has just gone away)
+// is ignored, on every connection of the program. Called before SDL opens
+// the display, so that SDL's own handler, which it puts back when it closes
+// its connections, passes errors on to this one rather than to Xlib's,
+// which ends the program.
+void IgnoreXErrors();
+
 class X11Desktop {
  public:
   // `display` is SDL's connection; `window` the form's X window.

@@ -30,3 +30,42 @@ mkdir -p "$WINEPREFIX/drive_c/save" "$work/linux-save"
 diff -r "$work/linux" "$WINEPREFIX/drive_c/out"
 diff -r "$work/linux-save" "$WINEPREFIX/drive_c/save"
 echo "the unpacked washi.exe renders the demo as the Linux build does"
+
+# And plays it: on a display of its own, the paper window comes up where it
+# belongs, and a press on its close spot ends the program with status 0.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "no Xvfb or xdotool: the demo was not played" >&2
+  exit 0
+fi
+exec 8<> "$work/display"
+Xvfb -displayfd 8 -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+(cd "$WINEPREFIX/drive_c" && exec wine "C:\\$folder\\washi.exe" play "C:\\$folder\\demo" 2>"$work/play.err") &
+player=$!
+window=
+for _ in $(seq 150); do
+  window=$(xdotool search --onlyvisible --name '^washi$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "washi.exe play showed no window:" >&2; cat "$work/play.err" >&2; exit 1; }
+geometry=$(xdotool getwindowgeometry "$window")
+[[ $geometry == *"Position: 223,65 "* && $geometry == *"Geometry: 656x384"* ]] ||
+  { echo "the paper window stands wrong: $geometry" >&2; exit 1; }
+# The close spot, at the right end of the title strip.
+xdotool mousemove 853 72 click 1
+for _ in $(seq 150); do
+  kill -0 $player 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $player 2>/dev/null; then
+  echo "washi.exe play still runs after a press on its close spot" >&2
+  exit 1
+fi
+wait $player || { echo "washi.exe play ended with status $?:" >&2; cat "$work/play.err" >&2; exit 1; }
+echo "the unpacked washi.exe plays the demo"

@@ -1,0 +1,33 @@
+#pragma once
+
+// A track's wave file as waveOut plays it: the PCM format from its fmt chunk
+// and the samples of its data chunk, untouched (the system's wave mapper
+// converts them to whatever the device takes).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace washi {
+
+struct WaveSound {
+  uint16_t Channels = 0;
+  uint32_t SamplesPerSecond = 0;
+  uint16_t BitsPerSample = 0;
+  uint16_t BlockAlign = 0;  // bytes a frame: every channel's sample once
+  // Whole frames only.
+  std::vector<uint8_t> Samples;
+
+  // The sound's length, rounded up: a file with any sound at all has a
+  // length its position can stay below while it plays.
+  int64_t LengthMs() const;
+};
+
+// Reads a RIFF wave file of plain PCM (8 or 16 bits, mono or stereo, any
+// rate; WAVE_FORMAT_EXTENSIBLE with a PCM sub-format too). On failure returns
+// false with `reason` saying what is wrong with the file; a data chunk that
+// claims more than the file holds is read as far as it goes.
+bool ReadWaveSound(std::span<const uint8_t> bytes, WaveSound& sound, std::string& reason);
+
+}  // namespace washi

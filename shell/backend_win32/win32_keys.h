@@ -1,0 +1,23 @@
+#pragma once
+
+// The form's keys from a window's key messages.
+
+#include <cstdint>
+
+#include "shell/platform.h"
+
+namespace washi {
+
+// What WM_KEYDOWN or WM_KEYUP says: the virtual key, the message's lParam
+// (its extended-key and previous-state bits), and the modifiers held as the
+// message was sent (GetKeyState at that point).
+struct KeyMessage {
+  uint32_t VirtualKey = 0;
+  uint32_t Flags = 0;  // lParam
+  bool Down = true;
+  uint8_t Modifiers = ModifierNone;
+};
+
+KeyStroke StrokeOf(const KeyMessage& message);
+
+}  // namespace washi
