@@ -267,6 +267,14 @@ TEST(DrawPaths, LayersComeOutAsTheirPicturesDrawnOneByOne) {
        }},
       {"one small picture shown again", [](RendererFixture& f) { f.renderer->Layers[3].Shown = -1; }},
   };
+  // A few frames of noise, made once: each frame starts from the next.
+  std::vector<std::vector<uint8_t>> noise;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    RendererFixture f;
+    FillWithNoise(f, seed);
+    noise.push_back(f.storage);
+  }
+  const auto fill = [&noise](RendererFixture& f, uint32_t frame) { f.storage = noise[frame % noise.size()]; };
   for (const RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp}) {
     for (DrawPath path : AllDrawPaths) {
       if (!DrawPathAvailable(path)) continue;
@@ -279,8 +287,8 @@ TEST(DrawPaths, LayersComeOutAsTheirPicturesDrawnOneByOne) {
         change.apply(drawn);
         change.apply(expected);
         for (int frame = 1; frame <= 3; ++frame) {
-          FillWithNoise(drawn, ++seed);
-          FillWithNoise(expected, seed);
+          fill(drawn, ++seed);
+          fill(expected, seed);
           DrawLayersOn(path, *drawn.renderer);
           DrawPicturesOneByOne(*expected.renderer);
           ASSERT_EQ(FirstDifference(drawn, expected), "")
