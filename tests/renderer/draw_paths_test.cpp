@@ -267,7 +267,7 @@ TEST(DrawPaths, LayersComeOutAsTheirPicturesDrawnOneByOne) {
        }},
       {"one small picture shown again", [](RendererFixture& f) { f.renderer->Layers[3].Shown = -1; }},
   };
-  // A few frames of noise, made once: each frame starts from the next.
+  // A few frames of noise, made once: each change's frames start from one.
   std::vector<std::vector<uint8_t>> noise;
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     RendererFixture f;
@@ -276,24 +276,32 @@ TEST(DrawPaths, LayersComeOutAsTheirPicturesDrawnOneByOne) {
   }
   const auto fill = [&noise](RendererFixture& f, uint32_t frame) { f.storage = noise[frame % noise.size()]; };
   for (const RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp}) {
+    // What each change gives, drawn one by one on its noise, once for every path.
+    std::vector<std::vector<uint8_t>> expectedFrames;
+    {
+      RendererFixture expected(order);
+      SetUpLayers(expected);
+      for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i].apply(expected);
+        fill(expected, static_cast<uint32_t>(i));
+        DrawPicturesOneByOne(*expected.renderer);
+        expectedFrames.push_back(expected.storage);
+      }
+    }
     for (DrawPath path : AllDrawPaths) {
       if (!DrawPathAvailable(path)) continue;
       RendererFixture drawn(order);
       RendererFixture expected(order);
       SetUpLayers(drawn);
-      SetUpLayers(expected);
-      uint32_t seed = 0;
-      for (const LayerChange& change : changes) {
-        change.apply(drawn);
-        change.apply(expected);
+      for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i].apply(drawn);
+        expected.storage = expectedFrames[i];
         for (int frame = 1; frame <= 3; ++frame) {
-          fill(drawn, ++seed);
-          fill(expected, seed);
+          fill(drawn, static_cast<uint32_t>(i));
           DrawLayersOn(path, *drawn.renderer);
-          DrawPicturesOneByOne(*expected.renderer);
           ASSERT_EQ(FirstDifference(drawn, expected), "")
               << DrawPathName(path) << (order == RowOrder::BottomUp ? ", bottom-up" : "") << ": after "
-              << change.name << ", frame " << frame;
+              << changes[i].name << ", frame " << frame;
         }
       }
     }
