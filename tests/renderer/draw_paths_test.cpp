@@ -41,6 +41,8 @@ void FillWithNoise(RendererFixture& f, uint32_t seed) {
 
 // The first byte where two frames differ, as "x, y channel c", or "".
 std::string FirstDifference(const RendererFixture& a, const RendererFixture& b) {
+  // Compared whole first: a byte at a time is slow in the sanitizer builds.
+  if (a.storage == b.storage) return "";
   const auto [left, right] = std::mismatch(a.storage.begin(), a.storage.end(), b.storage.begin());
   if (left == a.storage.end()) return "";
   const auto at =
