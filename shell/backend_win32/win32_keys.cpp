@@ -9,7 +9,18 @@ namespace {
 constexpr uint32_t ExtendedKey = 1u << 24;
 constexpr uint32_t WasDown = 1u << 30;
 
-Key KeyOf(uint32_t virtualKey, uint32_t flags, uint8_t modifiers) {
+// Whether the key with these modifiers types a question mark on the layout.
+// AltGr arrives as Ctrl+Alt, so a layout that needs either asks for Ctrl.
+bool TypesQuestionMark(uint32_t virtualKey, uint8_t modifiers, uint16_t questionMark) {
+  if (questionMark == 0xFFFF || virtualKey != (questionMark & 0xFFu)) return false;
+  const uint32_t shiftState = questionMark >> 8;
+  const bool needsShift = (shiftState & 1u) != 0;
+  const bool needsAltGr = (shiftState & 6u) != 0;
+  return needsShift == ((modifiers & ModifierShift) != 0) &&
+         needsAltGr == ((modifiers & ModifierControl) != 0);
+}
+
+Key KeyOf(uint32_t virtualKey, uint32_t flags) {
   if (virtualKey >= '1' && virtualKey <= '9')
     return static_cast<Key>(static_cast<int>(Key::Digit1) + static_cast<int>(virtualKey - '1'));
   if (virtualKey >= VK_NUMPAD1 && virtualKey <= VK_NUMPAD9)
@@ -46,9 +57,6 @@ Key KeyOf(uint32_t virtualKey, uint32_t flags, uint8_t modifiers) {
     case VK_LCONTROL:
     case VK_RCONTROL:
       return Key::Control;
-    case VK_OEM_2:
-      // The "/?" key of US-style layouts: a question mark with Shift.
-      return (modifiers & ModifierShift) != 0 ? Key::QuestionMark : Key::Other;
     default:
       return Key::Other;
   }
@@ -58,7 +66,9 @@ Key KeyOf(uint32_t virtualKey, uint32_t flags, uint8_t modifiers) {
 
 KeyStroke StrokeOf(const KeyMessage& message) {
   KeyStroke stroke;
-  stroke.Pressed = KeyOf(message.VirtualKey, message.Flags, message.Modifiers);
+  stroke.Pressed = TypesQuestionMark(message.VirtualKey, message.Modifiers, message.QuestionMark)
+                       ? Key::QuestionMark
+                       : KeyOf(message.VirtualKey, message.Flags);
   stroke.Modifiers = message.Modifiers;
   stroke.Repeat = message.Down && (message.Flags & WasDown) != 0;
   return stroke;

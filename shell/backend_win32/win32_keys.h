@@ -16,6 +16,10 @@ struct KeyMessage {
   uint32_t Flags = 0;  // lParam
   bool Down = true;
   uint8_t Modifiers = ModifierNone;
+  // How the keyboard layout types "?", as VkKeyScanW gives it: the virtual
+  // key in the low byte, the shift state in the high byte (1 Shift, 2 Ctrl,
+  // 4 Alt), 0xFFFF when the layout has none. US-style by default.
+  uint16_t QuestionMark = 0x100 | 0xBF;  // Shift + VK_OEM_2
 };
 
 KeyStroke StrokeOf(const KeyMessage& message);

@@ -388,8 +388,10 @@ void Win32Platform::HandleButton(MouseButton button, bool down, LPARAM lParam) {
 
 void Win32Platform::HandleKey(bool down, WPARAM wParam, LPARAM lParam) {
   if (events_ == nullptr) return;
-  const KeyStroke stroke = StrokeOf(
-      KeyMessage{static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam), down, HeldModifiers()});
+  // Asked at every key: the user may switch layouts while the page is open.
+  const KeyStroke stroke =
+      StrokeOf(KeyMessage{static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam), down, HeldModifiers(),
+                          static_cast<uint16_t>(VkKeyScanW(L'?'))});
   if (stroke.Pressed == Key::Control) controlDown_ = down;
   if (down) {
     events_->KeyDown(stroke);

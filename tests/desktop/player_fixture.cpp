@@ -172,6 +172,38 @@ bool ShowsShadowOf(const Screenshot& shot, int32_t x, int32_t y, const uint8_t (
          pixel[2] == Darken(desktop[2], m);
 }
 
+void StripeTheDesktop(DesktopSession& session) {
+  const std::string stripes = session.Folder() + "/stripes.xbm";
+  std::ofstream(stripes) << "#define s_width 8\n#define s_height 16\nstatic unsigned char s_bits[] = {\n"
+                            "0xff,0xff,0xff,0xff,0xff,0xff,0xff,0xff,0,0,0,0,0,0,0,0};\n";
+  session.Run("xsetroot -bitmap " + stripes + " -fg '#ff8000' -bg '#0040c0'");
+}
+
+bool ShadowFollowsTheStripesAtScale2(const Screenshot& shot, int32_t left, int32_t top, std::string& wrong) {
+  static const IndexedBitmap shading = MakeShading();
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int32_t y = 0; y < WindowHeight; ++y) points.emplace_back(650, y);
+  for (int32_t y = PageBottom; y < WindowHeight; ++y) points.emplace_back(100, y);
+  for (const auto& [x, y] : points) {
+    const int32_t screenRow = top + 2 * y;
+    const bool orange = screenRow % 16 < 8;
+    const uint8_t desktop[3] = {static_cast<uint8_t>(orange ? 0xff : 0x00),
+                                static_cast<uint8_t>(orange ? 0x80 : 0x40),
+                                static_cast<uint8_t>(orange ? 0x00 : 0xc0)};
+    const uint8_t m = shading.Row(y)[x];
+    for (int32_t dy = 0; dy < 2; ++dy)
+      for (int32_t dx = 0; dx < 2; ++dx) {
+        const uint8_t* pixel = shot.At(left + 2 * x + dx, screenRow + dy);
+        for (int channel = 0; channel < 3; ++channel)
+          if (pixel[channel] != Darken(desktop[channel], m)) {
+            wrong = "window pixel " + std::to_string(x) + "," + std::to_string(y);
+            return false;
+          }
+      }
+  }
+  return true;
+}
+
 void PlayerTest::SetUp() {
   std::string whyNot;
   switch (session.Start(whyNot)) {

@@ -46,6 +46,16 @@ int32_t InkOnPage(const Screenshot& shot, int32_t left, int32_t top, uint8_t bel
 // darkens it.
 bool ShowsShadowOf(const Screenshot& shot, int32_t x, int32_t y, const uint8_t (&desktop)[3]);
 
+// A desktop striped in bands of 8 rows, orange over blue: the capture behind
+// the shadow, read from the screen in bands of its own and sampled at every
+// other row at scale 2, must put each row's colour behind the same row.
+void StripeTheDesktop(DesktopSession& session);
+// Whether the shadow of the window at scale 2 with its top-left at screen
+// (left, top) darkens the striped desktop row for row, in every row of the
+// right strip and a column of the bottom strip, each form pixel a square of
+// four; the first pixel that does not, in `wrong`.
+bool ShadowFollowsTheStripesAtScale2(const Screenshot& shot, int32_t left, int32_t top, std::string& wrong);
+
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -34,10 +34,7 @@ class WineScaleTest : public PlayerTest {
 
 TEST_F(WineScaleTest, At144DotsPerInchThePageIsDrawnInSquaresOfFourOverAStripedShadow) {
   WriteStillPage(gameDir);
-  const std::string stripes = session.Folder() + "/stripes.xbm";
-  std::ofstream(stripes) << "#define s_width 8\n#define s_height 16\nstatic unsigned char s_bits[] = {\n"
-                            "0xff,0xff,0xff,0xff,0xff,0xff,0xff,0xff,0,0,0,0,0,0,0,0};\n";
-  session.Run("xsetroot -bitmap " + stripes + " -fg '#ff8000' -bg '#0040c0'");
+  StripeTheDesktop(session);
   // A display set to 144 dots an inch: the window is drawn at scale 2.
   LaunchPlayer(gameDir, {}, {"WASHI_WINE_DOTS_PER_INCH=144"});
   window = WaitForWindow(1312, 768);
@@ -49,32 +46,6 @@ TEST_F(WineScaleTest, At144DotsPerInchThePageIsDrawnInSquaresOfFourOverAStripedS
 
   const int32_t left = 2 * StartPosition.X;
   const int32_t top = 2 * StartPosition.Y;
-  static const IndexedBitmap shading = MakeShading();
-  // Every row of the right strip, and a column of the bottom strip, each
-  // form pixel a square of four.
-  const auto shadowFollowsTheStripes = [&](const Screenshot& shot, std::string& wrong) {
-    std::vector<std::pair<int32_t, int32_t>> points;
-    for (int32_t y = 0; y < WindowHeight; ++y) points.emplace_back(650, y);
-    for (int32_t y = PageBottom; y < WindowHeight; ++y) points.emplace_back(100, y);
-    for (const auto& [x, y] : points) {
-      const int32_t screenRow = top + 2 * y;
-      const bool orange = screenRow % 16 < 8;
-      const uint8_t desktop[3] = {static_cast<uint8_t>(orange ? 0xff : 0x00),
-                                  static_cast<uint8_t>(orange ? 0x80 : 0x40),
-                                  static_cast<uint8_t>(orange ? 0x00 : 0xc0)};
-      const uint8_t m = shading.Row(y)[x];
-      for (int32_t dy = 0; dy < 2; ++dy)
-        for (int32_t dx = 0; dx < 2; ++dx) {
-          const uint8_t* pixel = shot.At(left + 2 * x + dx, screenRow + dy);
-          for (int channel = 0; channel < 3; ++channel)
-            if (pixel[channel] != Darken(desktop[channel], m)) {
-              wrong = "window pixel " + std::to_string(x) + "," + std::to_string(y);
-              return false;
-            }
-        }
-    }
-    return true;
-  };
   // The page: the fixture's eight glyphs of 16 x 16 dark pixels, each pixel
   // four on the screen, and every square of one colour.
   int32_t ink = 0;
@@ -103,7 +74,7 @@ TEST_F(WineScaleTest, At144DotsPerInchThePageIsDrawnInSquaresOfFourOverAStripedS
   WaitFor(
       [&] {
         const Screenshot shot = session.Shoot();
-        shadowRight = shadowFollowsTheStripes(shot, wrong);
+        shadowRight = ShadowFollowsTheStripesAtScale2(shot, left, top, wrong);
         pageRight = pageInSquares(shot);
         return shadowRight && pageRight;
       },
