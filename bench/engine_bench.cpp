@@ -3,9 +3,11 @@
 // FrameCopyFloor is a memcpy of one 640 x 352 x 3 frame: no frame step can be
 // cheaper than producing its bytes once. StepFrameFullTextPage steps a page
 // of ten flowing lines of 24 x 24 glyphs (rows from 320 down are never inked)
-// under a picture cross-fading on layer 0. HeadlessRender1000Turns plays
-// 1000 turns of a five-page scene the way `washi render` does, clicks
-// included, without writing files; compare it with 1000 frame copies.
+// under a picture cross-fading on layer 0, drawing all of it each time;
+// StepFrameSettledTextPage steps it once it stands still.
+// HeadlessRender1000Turns plays 1000 turns of a five-page scene the way
+// `washi render` does, clicks included, without writing files; compare it
+// with 1000 frame copies.
 
 #include <benchmark/benchmark.h>
 
@@ -96,18 +98,36 @@ void FrameCopyFloor(benchmark::State& state) {
 }
 BENCHMARK(FrameCopyFloor)->Unit(benchmark::kMicrosecond);
 
+// The renderer draws again only the rows that changed since its last frame,
+// and a page whose lines have all come in does not change: it is told to
+// forget that frame before every step, so that each step draws the whole
+// page, as it does when a page is turned.
 void StepFrameFullTextPage(benchmark::State& state) {
   BenchEngine bench(1);
   bench.Step(0, 0, 0);  // lays out the page
   // Let every line's delay run out, so that all glyph runs are inked.
   for (int i = 0; i < 40; ++i) bench.Step(300, 150, 0);
   for (auto _ : state) {
+    ForgetDrawnFrame(bench.engine->Render);
     bench.Step(300, 150, 0);
     benchmark::DoNotOptimize(bench.frame.data());
   }
   state.counters["glyph_runs"] = bench.engine->Render.RunCount;
 }
 BENCHMARK(StepFrameFullTextPage)->Unit(benchmark::kMicrosecond);
+
+// The same page once it stands still: what a turn costs while the page waits
+// for a click.
+void StepFrameSettledTextPage(benchmark::State& state) {
+  BenchEngine bench(1);
+  bench.Step(0, 0, 0);
+  for (int i = 0; i < 40; ++i) bench.Step(300, 150, 0);
+  for (auto _ : state) {
+    bench.Step(300, 150, 0);
+    benchmark::DoNotOptimize(bench.frame.data());
+  }
+}
+BENCHMARK(StepFrameSettledTextPage)->Unit(benchmark::kMicrosecond);
 
 void HeadlessRender1000Turns(benchmark::State& state) {
   for (auto _ : state) {
