@@ -106,12 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const scene::CompiledScene compiled = scene::CompileScene(source, font, pictures);
   if (!compiled.Errors.empty()) {
     // Every mistake, the parser's included, on a line its own file has.
+    const int lines[] = {LinesOf(source.Blocks[0].Text), LinesOf(source.Blocks[1].Text)};
     for (const scene::Diagnostic& error : compiled.Errors) {
       const auto file =
           std::find_if(source.Blocks.begin(), source.Blocks.end(),
                        [&error](const scene::BlockSource& block) { return block.FileName == error.File; });
       WASHI_FUZZ_CHECK(file != source.Blocks.end());
-      CheckPosition(error.Position, LinesOf(file->Text));
+      CheckPosition(error.Position, lines[file - source.Blocks.begin()]);
       WASHI_FUZZ_CHECK(!error.Message.empty());
     }
     WASHI_FUZZ_CHECK(compiled.Blocks.empty());

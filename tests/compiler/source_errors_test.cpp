@@ -42,6 +42,11 @@ TEST_P(SourceErrorTest, IsReportedAtItsPlace) {
 const ErrorCase kErrors[] = {
     {"UnknownCommand", "あ\nいう[wiat 500]\n", "2:3", "unknown command [wiat]; did you mean [wait]?"},
     {"UnknownCommandFarFromAny", "[sparkle]\n", "1:1", "unknown command [sparkle]"},
+    // Two letters more or fewer is as far as a suggestion reaches.
+    {"UnknownCommandTwoLettersLonger", "[waitxx 5]\n", "1:1",
+     "unknown command [waitxx]; did you mean [wait]?"},
+    {"UnknownCommandTwoLettersShorter", "[justi]\n", "1:1",
+     "unknown command [justi]; did you mean [justify]?"},
     {"MissingArgument", "[wait]\n", "1:1", "[wait] needs a number of milliseconds"},
     {"NotANumber", "[play x3]\n", "1:7", "'x3' is not a whole number"},
     {"OutOfRange", "[wait 70000]\n", "1:7", "out of range; it must be 0 to 65535"},

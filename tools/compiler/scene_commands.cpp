@@ -322,6 +322,12 @@ std::string Suggestion(std::string_view name) {
   std::string_view best;
   int bestDistance = 3;
   for (const CommandEntry& candidate : kCommands) {
+    // The distance is at least the difference in length: a name that long
+    // cannot come closer than the best so far (a mistyped paragraph could
+    // otherwise cost a table the size of both for every command).
+    const size_t longer = std::max(name.size(), candidate.Name.size());
+    const size_t shorter = std::min(name.size(), candidate.Name.size());
+    if (longer - shorter >= static_cast<size_t>(bestDistance)) continue;
     const int distance = EditDistance(name, candidate.Name);
     if (distance < bestDistance) {
       bestDistance = distance;
