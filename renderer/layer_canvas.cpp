@@ -102,6 +102,16 @@ void TakeSum(DrawPath path, const Renderer& renderer, int top, int bottom) {
   }
 }
 
+// Whether this frame's pictures differ from the last frame's; they become
+// the last frame's, and a sum of the old ones no longer holds.
+bool TakeDrawList(LayerCanvas& canvas, const LayerDraw* draws, int count) {
+  if (count == canvas.DrawnCount && std::equal(draws, draws + count, canvas.Drawn)) return false;
+  std::copy_n(draws, count, canvas.Drawn);
+  canvas.DrawnCount = static_cast<uint8_t>(count);
+  canvas.Summed = false;
+  return true;
+}
+
 }  // namespace
 
 void DrawLayersOn(DrawPath path, const Renderer& renderer) {
@@ -110,12 +120,9 @@ void DrawLayersOn(DrawPath path, const Renderer& renderer) {
   const int count = ListLayerDraws(renderer, draws);
 
   LayerCanvas& canvas = renderer.Canvas;
-  if (count != canvas.DrawnCount || !std::equal(draws, draws + count, canvas.Drawn)) {
+  if (TakeDrawList(canvas, draws, count)) {
     // Pictures that moved or changed strength this frame may well do so
     // again next frame (a fade): drawn as they are, not summed.
-    std::copy_n(draws, count, canvas.Drawn);
-    canvas.DrawnCount = static_cast<uint8_t>(count);
-    canvas.Summed = false;
     for (int i = 0; i < count; ++i) {
       DrawPictureOn(path, renderer, draws[i].Slot, draws[i].X, draws[i].Y, draws[i].Alpha);
     }
@@ -133,11 +140,7 @@ void DrawLayerRows(DrawPath path, const Renderer& renderer, int top, int bottom)
   // A picture is decoded from its first row on, so part of one is drawn
   // from the sum, whatever it costs to make.
   LayerCanvas& canvas = renderer.Canvas;
-  if (count != canvas.DrawnCount || !std::equal(draws, draws + count, canvas.Drawn)) {
-    std::copy_n(draws, count, canvas.Drawn);
-    canvas.DrawnCount = static_cast<uint8_t>(count);
-    canvas.Summed = false;
-  }
+  TakeDrawList(canvas, draws, count);
   if (count == 0) return;
   if (!canvas.Summed) SumLayers(path, renderer, canvas);
   TakeSum(path, renderer, top, bottom);
