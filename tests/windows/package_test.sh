@@ -46,6 +46,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 export DISPLAY=:$(head -n 1 "$work/display")
+# The render above ran without a display, and its Wine server outlives it for
+# a few seconds: a window asked of that server would find no desktop to show
+# it on. End it, so that the player starts one on this display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 (cd "$WINEPREFIX/drive_c" && exec wine "C:\\$folder\\washi.exe" play "C:\\$folder\\demo" 2>"$work/play.err") &
 player=$!
 window=
