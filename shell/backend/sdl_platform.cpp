@@ -21,6 +21,9 @@ namespace {
 // A move that the window manager reports within this time after one of our
 // own is taken as the echo of ours, not as a move of its own.
 constexpr uint32_t MoveEchoMs = 500;
+// The longest drawn pixels wait in the surface while the player does not
+// wait for events: a frame at 60 turns a second.
+constexpr uint32_t UnsentMostMs = 16;
 
 // The keys the form knows, by what they type, whatever the layout.
 Key KeyOf(const SDL_Keysym& keysym) {
@@ -184,7 +187,6 @@ SdlPlatform::SdlPlatform(ShadowPath shadow) : position_(StartPosition) {
   // The form's colour shows wherever nothing has been painted yet.
   FillSurface(255, 255, 255);
   boxes_ = std::make_unique<MessageWindows>();
-  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -212,6 +214,7 @@ void SdlPlatform::TakeSurface() {
 }
 
 void SdlPlatform::SetWindowPosition(ScreenPoint topLeft) {
+  SendDrawnPixels();
   position_ = topLeft;
   movedByUs_ = true;
   lastMoveTick_ = SDL_GetTicks();
@@ -219,6 +222,7 @@ void SdlPlatform::SetWindowPosition(ScreenPoint topLeft) {
 }
 
 void SdlPlatform::SetWindowSize(int32_t width, int32_t height) {
+  SendDrawnPixels();
   int currentWidth = 0;
   int currentHeight = 0;
   SDL_GetWindowSize(window_, &currentWidth, &currentHeight);
@@ -228,11 +232,14 @@ void SdlPlatform::SetWindowSize(int32_t width, int32_t height) {
 }
 
 void SdlPlatform::SetWindowShape(const WindowRegion* region, bool redraw) {
+  // Pixels drawn before a shape change are drawn under the old shape.
+  SendDrawnPixels();
   desktop_->SetShape(region);
   if (redraw) paintPending_ = true;
 }
 
 void SdlPlatform::ShowWindow() {
+  SendDrawnPixels();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   // Showing may have made the X window anew, with a fresh surface.
@@ -344,24 +351,53 @@ void SdlPlatform::DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std:
                                  const RegionRect* rects, size_t count) {
   if (surface_ == nullptr) return;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  // SDL puts every rectangle to the X server and then waits for it once.
-  constexpr size_t Batch = 32;
-  SDL_Rect shown[Batch];
-  int batched = 0;
   for (size_t i = 0; i < count; ++i) {
     const RegionRect& r = rects[i];
+    SDL_Rect shown;
     if (CopyToSurface(x + r.Left, y + r.Top, r.Right - r.Left, r.Bottom - r.Top,
-                      row0 + r.Top * strideBytes + static_cast<std::ptrdiff_t>(r.Left) * 3, strideBytes,
-                      shown[batched]))
-      ++batched;
-    if (batched == static_cast<int>(Batch) || (i + 1 == count && batched > 0)) {
-      if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-      SDL_UpdateWindowSurfaceRects(window_, shown, batched);
-      if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-      batched = 0;
-    }
+                      row0 + r.Top * strideBytes + static_cast<std::ptrdiff_t>(r.Left) * 3, strideBytes, shown))
+      MarkUnsent(shown);
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+}
+
+void SdlPlatform::MarkUnsent(const SDL_Rect& rect) {
+  if (unsentCount_ == 0 && !unsentWhole_) unsentSince_ = SDL_GetTicks();
+  if (unsentWhole_) return;
+  if (unsentCount_ == UnsentSlots) {
+    // More pieces than a turn draws: all of it is cheaper than the count.
+    unsentWhole_ = true;
+    unsentCount_ = 0;
+    return;
+  }
+  unsent_[unsentCount_++] = rect;
+}
+
+void SdlPlatform::ShowSurface() {
+  if (surface_ == nullptr) return;
+  if (unsentCount_ == 0 && !unsentWhole_) unsentSince_ = SDL_GetTicks();
+  unsentWhole_ = true;
+  unsentCount_ = 0;
+}
+
+void SdlPlatform::SendDrawnPixels() {
+  if (surface_ != nullptr && (unsentWhole_ || unsentCount_ > 0)) {
+    // SDL puts every rectangle to the X server and then waits for it once.
+    if (unsentWhole_) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, unsent_, unsentCount_);
+    }
+    pixelsSent_ = true;
+  }
+  unsentWhole_ = false;
+  unsentCount_ = 0;
+  if (pixelsSent_ && arrowWaits_) {
+    arrowWaits_ = false;
+    const int32_t wanted = currentCursor_;
+    currentCursor_ = -1;
+    SetCursor(wanted);
+  }
 }
 
 ScreenPoint SdlPlatform::CurrentPointer() {
@@ -419,16 +455,24 @@ void SdlPlatform::SetCursor(int32_t number) {
   // Asked for on every turn: only a change reaches the X server.
   if (number == currentCursor_) return;
   currentCursor_ = number;
-  SDL_Cursor* cursor =
-      number >= 0 && number < CursorSlots && installed_[number] != nullptr ? installed_[number] : arrow_;
+  const bool installed = number >= 0 && number < CursorSlots && installed_[number] != nullptr;
+  if (!installed && arrow_ == nullptr) {
+    // Until then the window shows its parent's cursor, which on a desktop
+    // is the arrow as well.
+    if (!pixelsSent_) {
+      arrowWaits_ = true;
+      return;
+    }
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  }
+  SDL_Cursor* cursor = installed ? installed_[number] : arrow_;
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
-void SdlPlatform::ShowSurface() {
-  if (surface_ != nullptr) SDL_UpdateWindowSurface(window_);
-}
-
 void SdlPlatform::PumpEvents(WindowEvents& events) {
+  // A player that runs behind its turns may not wait between them: what it
+  // drew goes out after a frame's time at the latest.
+  if (SDL_GetTicks() - unsentSince_ >= UnsentMostMs) SendDrawnPixels();
   if (paintPending_) {
     paintPending_ = false;
     ShowSurface();
@@ -574,6 +618,7 @@ void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
 }
 
 void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {
+  SendDrawnPixels();
   if (paintPending_ || timeoutMs == 0) return;
   SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
 }
@@ -604,6 +649,7 @@ bool SdlPlatform::SetWindowOpacity(const uint8_t* opacity) {
 }
 
 bool SdlPlatform::SetFullScreen(bool on) {
+  SendDrawnPixels();
   return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 

@@ -50,12 +50,16 @@ class SdlPlatform final : public Platform {
   void ActivateWindow(WindowHandle window) override { desktop_->Activate(window); }
   void CaptureScreen(ScreenPoint topLeft, int32_t width, int32_t height, uint8_t* row0,
                      std::ptrdiff_t strideBytes) override {
+    SendDrawnPixels();
     desktop_->Capture(topLeft, width, height, row0, strideBytes);
   }
   void InstallCursor(int32_t number, const CursorImage& image) override;
   void SetCursor(int32_t number) override;
   void ShowCursor() override { SDL_ShowCursor(SDL_ENABLE); }
-  int32_t OpenMessageBox(const std::string& text) override { return boxes_->Open(window_, text); }
+  int32_t OpenMessageBox(const std::string& text) override {
+    SendDrawnPixels();
+    return boxes_->Open(window_, text);
+  }
   bool MessageBoxOpen(int32_t box) override { return boxes_->IsOpen(box); }
   void CloseMessageBox(int32_t box) override { boxes_->Close(box); }
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
@@ -77,7 +81,12 @@ class SdlPlatform final : public Platform {
   // with the window's opacity.
   bool CopyScaledToSurface(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* row0,
                            std::ptrdiff_t strideBytes, SDL_Rect& shown);
+  // The whole surface goes to the window with the next pixels sent.
   void ShowSurface();
+  // What has been drawn into the surface since the last call goes to the X
+  // server, in one request and one wait for it.
+  void SendDrawnPixels();
+  void MarkUnsent(const SDL_Rect& rect);
   void FillSurface(uint8_t red, uint8_t green, uint8_t blue);
   void DeliverPointerMove(WindowEvents& events);
   // The pointer as X last reported it, asked for again only when it may have
@@ -107,6 +116,18 @@ class SdlPlatform final : public Platform {
   SDL_Cursor* installed_[CursorSlots] = {};
   SDL_Cursor* arrow_ = nullptr;
   int32_t currentCursor_ = -1;
+  // The arrow comes from the desktop's cursor theme, a file read and scaled
+  // on the spot: it is made once the first pixels are on the screen.
+  bool arrowWaits_ = false;
+  bool pixelsSent_ = false;
+  // Drawn pixels wait in the surface until the player next looks for
+  // events or waits, so that a turn's page, the strips a repaint draws and
+  // the repaint itself cost one round trip, not one each.
+  static constexpr int UnsentSlots = 64;
+  SDL_Rect unsent_[UnsentSlots] = {};
+  int unsentCount_ = 0;
+  bool unsentWhole_ = false;
+  uint32_t unsentSince_ = 0;
 };
 
 }  // namespace washi
