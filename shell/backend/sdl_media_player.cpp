@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "shell/backend/event_loop_wake.h"
+
 namespace washi {
 
 namespace {
@@ -197,6 +199,7 @@ void SdlMediaPlayer::QueueNotice(uint32_t playId) {
   event.user.data1 = this;
   event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(playId));
   SDL_PushEvent(&event);
+  WakeEventLoop();
 }
 
 void SdlMediaPlayer::ReleaseFile() {

@@ -1,14 +1,18 @@
 #include "shell/backend/sdl_platform.h"
 
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "shell/backend/event_loop_wake.h"
 #include "shell/backend/sdl_media_player.h"
 #include "shell/pixel_rows.h"
 #include "shell/window_geometry.h"
@@ -620,7 +624,24 @@ void SdlPlatform::DeliverPointerMove(WindowEvents& events) {
 void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {
   SendDrawnPixels();
   if (paintPending_ || timeoutMs == 0) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+  const int wake = EventLoopWakeDescriptor();
+  const int timeout = static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
+  if (wake < 0) {
+    SDL_WaitEventTimeout(nullptr, timeout);
+    return;
+  }
+  // SDL's own wait reads the connection dry before it sleeps and again after
+  // it wakes, a dozen reads of nothing a turn; the pump that follows this
+  // wait reads it once. Events SDL holds already (a notice queued on this
+  // thread, X events taken in by an earlier call) are not waited for.
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) > 0 ||
+      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) > 0)
+    return;
+  Display* display = desktop_->Connection();
+  if (XPending(display) > 0) return;
+  pollfd ready[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
+  ::poll(ready, 2, timeout);
+  ClearEventLoopWake();
 }
 
 }  // namespace washi

@@ -386,18 +386,13 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
   // megabyte, held twice (the reply and Xlib's copy of it), only to be
   // copied out and freed, and the player's peak memory with it.
   constexpr int32_t BandRows = 32;
+  // One trap for all the bands: a band that fails comes back as no image,
+  // and a trap per band cost three more round trips each.
+  ErrorTrap trap(display_);
   for (int32_t bandTop = top; bandTop < bottom; bandTop += BandRows) {
     const int32_t bandBottom = std::min(bandTop + BandRows, bottom);
-    XImage* image = nullptr;
-    {
-      ErrorTrap trap(display_);
-      image = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
-                        static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);
-      if (trap.Failed() && image != nullptr) {
-        XDestroyImage(image);
-        image = nullptr;
-      }
-    }
+    XImage* image = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);
     if (image == nullptr) {
       // All or nothing, as a single request would be.
       clear();

@@ -44,6 +44,7 @@ class X11Desktop {
     fullScreenKnown_ = false;
   }
   Window WindowId() const { return window_; }
+  Display* Connection() const { return display_; }
 
   void SetShape(const WindowRegion* region);
   // Where the window's top-left pixel lies on the screen now.

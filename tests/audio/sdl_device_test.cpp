@@ -2,12 +2,14 @@
 // ones, and falling back to silent playback when there is no sound device.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "shell/backend/event_loop_wake.h"
 #include "tests/audio/audio_fixture.h"
 
 namespace washi {
@@ -178,6 +180,21 @@ TEST_F(DeviceFiles, OnlyMediaNoticesAreTaken) {
   EXPECT_FALSE(HandleMediaEvent(other));
   WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
   tracks->PlayTrack(1);
+  ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
+}
+
+// The desktop loop sleeps on the X connection until its next deadline, which
+// on a settled page is seconds away: a track that ends meanwhile must wake it.
+TEST_F(DeviceFiles, ATrackEndWakesTheSleepingLoop) {
+  WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
+  ClearEventLoopWake();
+  tracks->PlayTrack(1);
+  pollfd wake{EventLoopWakeDescriptor(), POLLIN, 0};
+  ASSERT_GE(wake.fd, 0);
+  // The bound only guards against a hang: the track lasts 50 ms.
+  ASSERT_EQ(::poll(&wake, 1, 10000), 1);
+  ClearEventLoopWake();
+  EXPECT_EQ(::poll(&wake, 1, 0), 0) << "a cleared wake stays readable";
   ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
 }
 
