@@ -244,6 +244,14 @@ void SdlPlatform::SetWindowShape(const WindowRegion* region, bool redraw) {
 
 void SdlPlatform::ShowWindow() {
   SendDrawnPixels();
+  if (!pixelsSent_) {
+    // The window is mapped now and its first frame drawn a turn later: until
+    // then the X server shows the form's colour on its own, not whatever lay
+    // beneath.
+    Uint32 white = SDL_MapRGB(surface_->format, 255, 255, 255);
+    if (alphaChannel_ && surface_->format->BytesPerPixel == 4) white |= 0xFF000000u;
+    desktop_->SetBackground(white);
+  }
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   // Showing may have made the X window anew, with a fresh surface.
@@ -392,6 +400,7 @@ void SdlPlatform::SendDrawnPixels() {
     } else {
       SDL_UpdateWindowSurfaceRects(window_, unsent_, unsentCount_);
     }
+    if (!pixelsSent_) desktop_->SetBackground(std::nullopt);
     pixelsSent_ = true;
   }
   unsentWhole_ = false;

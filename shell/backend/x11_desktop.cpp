@@ -10,42 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/backend/shared_band_image.h"
+#include "shell/backend/x11_error_trap.h"
+
 namespace washi {
 
 namespace {
-
-// Calls on other programs' windows can fail at any moment (the window has
-// just gone away). Xlib's default answer to an error is to end the program;
-// within a trap the error is only noted.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    caught_ = false;
-    previous_ = XSetErrorHandler(&Note);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-  bool Failed() {
-    XSync(display_, False);
-    return caught_;
-  }
-
- private:
-  static int Note(Display*, XErrorEvent*) {
-    caught_ = true;
-    return 0;
-  }
-
-  static inline bool caught_ = false;
-  Display* display_;
-  int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 // A window property as the X server hands it back, read within an error
 // trap (the window may have just gone away); Xlib's copy is freed with it.
@@ -123,6 +93,8 @@ X11Desktop::X11Desktop(Display* display, Window window)
   IgnoreXErrors();
 }
 
+X11Desktop::~X11Desktop() = default;
+
 std::string X11Desktop::ResourceDatabase() const {
   const char* resources = XResourceManagerString(display_);
   return resources != nullptr ? resources : "";
@@ -151,6 +123,14 @@ ScreenPoint X11Desktop::WindowOrigin() {
   ErrorTrap trap(display_);
   XTranslateCoordinates(display_, window_, root_, 0, 0, &x, &y, &child);
   return {x, y};
+}
+
+void X11Desktop::SetBackground(std::optional<unsigned long> pixel) {
+  if (pixel) {
+    XSetWindowBackground(display_, window_, *pixel);
+  } else {
+    XSetWindowBackgroundPixmap(display_, window_, None);
+  }
 }
 
 void X11Desktop::SetShape(const WindowRegion* region) {
@@ -386,13 +366,23 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
   // megabyte, held twice (the reply and Xlib's copy of it), only to be
   // copied out and freed, and the player's peak memory with it.
   constexpr int32_t BandRows = 32;
+  // The bands come through shared memory where the display allows it; the
+  // image is kept for the next capture, which is most often as wide.
+  if (!bandImage_ || bandImage_->Width() != right - left)
+    bandImage_ = std::make_unique<SharedBandImage>(display_, right - left, BandRows);
   // One trap for all the bands: a band that fails comes back as no image,
   // and a trap per band cost three more round trips each.
   ErrorTrap trap(display_);
   for (int32_t bandTop = top; bandTop < bottom; bandTop += BandRows) {
     const int32_t bandBottom = std::min(bandTop + BandRows, bottom);
-    XImage* image = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
-                              static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);
+    XImage* copied = nullptr;
+    const XImage* image = nullptr;
+    if (bandImage_->Usable()) {
+      image = bandImage_->Read(root_, left, bandTop, bandBottom - bandTop);
+    } else {
+      image = copied = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
+                                 static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);
+    }
     if (image == nullptr) {
       // All or nothing, as a single request would be.
       clear();
@@ -413,14 +403,14 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
         }
       } else {
         for (int32_t x = left; x < right; ++x, out += 3) {
-          const unsigned long pixel = XGetPixel(image, x - left, y - bandTop);
+          const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), x - left, y - bandTop);
           out[0] = Component(pixel, image->blue_mask);
           out[1] = Component(pixel, image->green_mask);
           out[2] = Component(pixel, image->red_mask);
         }
       }
     }
-    XDestroyImage(image);
+    if (copied != nullptr) XDestroyImage(copied);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,10 +35,15 @@ TranslucencySupport ProbeTranslucency(const char* displayName);
 // which ends the program.
 void IgnoreXErrors();
 
+class SharedBandImage;
+
 class X11Desktop {
  public:
   // `display` is SDL's connection; `window` the form's X window.
   X11Desktop(Display* display, Window window);
+  ~X11Desktop();
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
 
   void SetWindow(Window window) {
     window_ = window;
@@ -47,6 +53,9 @@ class X11Desktop {
   Display* Connection() const { return display_; }
 
   void SetShape(const WindowRegion* region);
+  // The colour X fills the window with wherever it has not been drawn,
+  // without waiting for the program; none leaves it as it was.
+  void SetBackground(std::optional<unsigned long> pixel);
   // Where the window's top-left pixel lies on the screen now.
   ScreenPoint WindowOrigin();
   ScreenPoint PointerPosition();
@@ -96,6 +105,7 @@ class X11Desktop {
   bool fullScreenKnown_ = false;
   bool fullScreen_ = false;
   Window managerCheck_ = None;  // the window manager's check window, watched for its end
+  std::unique_ptr<SharedBandImage> bandImage_;
 };
 
 }  // namespace washi

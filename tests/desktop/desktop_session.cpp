@@ -102,6 +102,7 @@ DesktopSession::Started DesktopSession::Start(std::string& whyNot) {
   const std::string screen =
       std::to_string(screenSize_.first) + "x" + std::to_string(screenSize_.second) + "x24";
   std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+  argv.insert(argv.end(), serverOptions_.begin(), serverOptions_.end());
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);

@@ -39,6 +39,8 @@ class DesktopSession {
 
   // The screen's size, when it is to be other than 1280 x 800; before Start.
   void SetScreenSize(int32_t width, int32_t height) { screenSize_ = {width, height}; }
+  // More arguments for Xvfb (an extension turned off); before Start.
+  void SetServerOptions(std::vector<std::string> options) { serverOptions_ = std::move(options); }
 
   enum class Started { Ready, ToolMissing, Failed };
   // Starts Xvfb and openbox; when it cannot, `whyNot` says why.
@@ -68,6 +70,7 @@ class DesktopSession {
 
  private:
   std::pair<int32_t, int32_t> screenSize_{1280, 800};
+  std::vector<std::string> serverOptions_;
   std::string display_;
   std::string folder_;
   std::string waylandRuntime_;  // XDG_RUNTIME_DIR of a Wayland session

@@ -60,7 +60,17 @@ TEST_F(WindowTest, OpensAt223By65With656By384AndTheTitleStripAboveThePage) {
   EXPECT_GT(ink, 8 * 16 * 8) << "the page's text shows at its place";
 }
 
-TEST_F(WindowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
+// The player reads the desktop beneath the strips and the dog-ear from the
+// screen: through shared memory where the display offers it, through the
+// socket where it does not.
+class ShadowTest : public PlayerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  ShadowTest() {
+    if (!GetParam()) session.SetServerOptions({"-extension", "MIT-SHM"});
+  }
+};
+
+TEST_P(ShadowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
   StartPlayer(WriteStillPage, "#30c060");
   const uint8_t root[3] = {0x30, 0xC0, 0x60};
   auto darkened = [&](const Screenshot& shot, int32_t x, int32_t y) {
@@ -85,6 +95,10 @@ TEST_F(WindowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
   EXPECT_FALSE(darkened(shot, 596, 32));
   EXPECT_FALSE(darkened(shot, 600, 64));
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, ShadowTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "SharedMemory" : "NoSharedMemory";
+});
 
 TEST_F(WindowTest, WindowManagersCloseEndsTheProgram) {
   StartPlayer(WriteStillPage);
