@@ -9,7 +9,8 @@
 #   t_paint   ms until the window first shows a painted page (mean luma > 150)
 #   t_text    ms until the first text shows (>= 20 dark pixels)
 #   t_full    ms until page 1 is complete (frame then unchanged for 1.5 s)
-#   text_cpu  CPU % of one core used by the player from t_text to t_full (text fading in)
+#   text_cpu  CPU % of one core used by the player from t_text to t_full (text fading in);
+#             CPU is read in nanoseconds from the threads' schedstat, not in 10 ms ticks
 #   idle_cpu  CPU % of one core over IDLE_SECS while page 1 waits for a click
 #   x_idle    CPU % of the Xvfb server over the same IDLE_SECS
 #   hwm_mb    peak resident memory, read after page 2 is complete

@@ -3,9 +3,16 @@
 #include <bit>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WASHI_HAS_WIDEN_SHUFFLE 1
+#endif
+
 namespace washi {
 
-void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
+namespace {
+
+void ExpandPortable(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
   // A word a pixel instead of a byte a channel: each load also takes the
   // next pixel's blue, which the mask clears. The last pixel has no next one
   // to read into, so it is copied byte by byte.
@@ -23,6 +30,57 @@ void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
     bgrx[2] = bgr[2];
     bgrx[3] = 0;
   }
+}
+
+#ifdef WASHI_HAS_WIDEN_SHUFFLE
+// Four pixels a shuffle, three times the word loop: the rows of a fading
+// line are widened on every turn.
+__attribute__((target("ssse3"))) void ExpandShuffled(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int32_t i = 0;
+  // A load takes 16 bytes for the 12 it uses: it stops while a whole pixel
+  // and more lies beyond them.
+  for (; i + 6 <= pixels; i += 4, bgr += 12, bgrx += 16) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgrx), _mm_shuffle_epi8(in, widen));
+  }
+  ExpandPortable(bgr, bgrx, pixels - i);
+}
+#endif
+
+using Expand = void (*)(const uint8_t*, uint8_t*, int32_t);
+
+Expand ExpandOn(WidenPath path) {
+#ifdef WASHI_HAS_WIDEN_SHUFFLE
+  if (path == WidenPath::Ssse3) return ExpandShuffled;
+#endif
+  (void)path;
+  return ExpandPortable;
+}
+
+}  // namespace
+
+bool WidenPathAvailable(WidenPath path) {
+  switch (path) {
+    case WidenPath::Portable:
+      return true;
+    case WidenPath::Ssse3:
+#ifdef WASHI_HAS_WIDEN_SHUFFLE
+      return __builtin_cpu_supports("ssse3");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
+  static const Expand best = ExpandOn(WidenPathAvailable(WidenPath::Ssse3) ? WidenPath::Ssse3 : WidenPath::Portable);
+  best(bgr, bgrx, pixels);
+}
+
+void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, WidenPath path) {
+  ExpandOn(path)(bgr, bgrx, pixels);
 }
 
 }  // namespace washi

@@ -17,8 +17,9 @@
  *       takes a reference frame, clicks (XTest) and sets t0 to the click; it then
  *       reports t_change_ms (first frame unlike the reference) and t_full_ms.
  *   xprobe cpu --pgid PID --seconds S [--xpid PID]
- *       CPU of the process group (utime+stime+cutime+cstime of all its processes,
- *       from /proc/PID/stat) over S seconds, as % of one core; likewise for --xpid.
+ *       CPU of the process group (the run time of all its processes' threads, from
+ *       /proc/PID/task/TID/schedstat) over S seconds, as % of one core; likewise
+ *       for --xpid.
  *   xprobe rss --pgid PID
  *       VmHWM and VmRSS (kB) summed over the group's processes.
  *
@@ -89,8 +90,39 @@ static int read_stat(int pid, int *pgrp, long long *ticks) {
     return 0;
 }
 
-/* Sum of CPU ticks of all processes whose process group is pgid. */
-static long long group_ticks(int pgid, int *nprocs) {
+/* CPU time of a process in ns: the sum of its threads' run time from
+ * /proc/PID/task/TID/schedstat, which counts in nanoseconds where the tick
+ * counts of /proc/PID/stat come in steps of 10 ms (1.7 % of a 600 ms fade).
+ * Threads that have ended are not counted: the player's live through a run.
+ * Falls back to the ticks when the kernel keeps no schedstat. */
+static long long cpu_ns(int pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", pid);
+    DIR *d = opendir(path);
+    long long sum = 0;
+    int found = 0;
+    if (d) {
+        struct dirent *e;
+        while ((e = readdir(d))) {
+            if (!isdigit((unsigned char)e->d_name[0])) continue;
+            char stat[320];
+            snprintf(stat, sizeof stat, "/proc/%d/task/%s/schedstat", pid, e->d_name);
+            FILE *f = fopen(stat, "r");
+            if (!f) continue;
+            long long ns = 0;
+            if (fscanf(f, "%lld", &ns) == 1) { sum += ns; found = 1; }
+            fclose(f);
+        }
+        closedir(d);
+    }
+    if (found) return sum;
+    long long ticks = 0;
+    if (read_stat(pid, NULL, &ticks) != 0) return 0;
+    return ticks * (1000000000LL / sysconf(_SC_CLK_TCK));
+}
+
+/* Sum of CPU ns of all processes whose process group is pgid. */
+static long long group_ns(int pgid, int *nprocs) {
     long long sum = 0;
     int n = 0;
     DIR *d = opendir("/proc");
@@ -99,8 +131,7 @@ static long long group_ticks(int pgid, int *nprocs) {
     while ((e = readdir(d))) {
         if (!isdigit((unsigned char)e->d_name[0])) continue;
         int pid = atoi(e->d_name), pg;
-        long long t;
-        if (read_stat(pid, &pg, &t) == 0 && pg == pgid) { sum += t; n++; }
+        if (read_stat(pid, &pg, NULL) == 0 && pg == pgid) { sum += cpu_ns(pid); n++; }
     }
     closedir(d);
     if (nprocs) *nprocs = n;
@@ -201,8 +232,6 @@ static int cmd_watch(int argc, char **argv) {
     if (!dpy) { fprintf(stderr, "cannot open display\n"); return 1; }
     XSetErrorHandler(ignore_xerror);
     Window root = DefaultRootWindow(dpy);
-    long hz = sysconf(_SC_CLK_TCK);
-
     if (!t0) t0 = now_us();
     long long deadline = t0 + (long long)(timeout * 1e6);
     if (!wid) {
@@ -249,7 +278,7 @@ static int cmd_watch(int argc, char **argv) {
         double tm = (t - t0) / 1000.0;
         if (f.ok) {
             ft[nf] = tm; fink[nf] = f.ink;
-            fticks[nf] = pgid ? group_ticks(pgid, NULL) : 0;
+            fticks[nf] = pgid ? group_ns(pgid, NULL) : 0;
             if (f.ink > ink_max) ink_max = f.ink;
             if (t_paint < 0 && f.mean > 150) t_paint = tm;
             if (t_text < 0 && f.mean > 150 && f.ink >= 20) { t_text = tm; i_text = nf; }
@@ -286,7 +315,7 @@ static int cmd_watch(int argc, char **argv) {
     printf("ink_final %ld\n", nf ? fink[nf - 1] : 0);
     if (pgid && !click && i_text >= 0 && i_full > i_text && ft[i_full] - ft[i_text] > 0) {
         double secs = (ft[i_full] - ft[i_text]) / 1000.0;
-        printf("text_cpu_pct %.1f\n", 100.0 * (fticks[i_full] - fticks[i_text]) / hz / secs);
+        printf("text_cpu_pct %.2f\n", 100.0 * (fticks[i_full] - fticks[i_text]) / 1e9 / secs);
         printf("text_secs %.2f\n", secs);
     } else {
         printf("text_cpu_pct -1\n");
@@ -304,20 +333,19 @@ static int cmd_cpu(int argc, char **argv) {
         else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) secs = atof(argv[++i]);
         else { fprintf(stderr, "cpu: bad argument %s\n", argv[i]); return 2; }
     }
-    long hz = sysconf(_SC_CLK_TCK);
     int np;
     long long x0 = 0, x1 = 0;
     double m0 = mono_s();
-    long long g0 = group_ticks(pgid, &np);
-    if (xpid) read_stat(xpid, NULL, &x0);
+    long long g0 = group_ns(pgid, &np);
+    if (xpid) x0 = cpu_ns(xpid);
     sleep_ms(secs * 1000);
-    long long g1 = group_ticks(pgid, &np);
-    if (xpid) read_stat(xpid, NULL, &x1);
+    long long g1 = group_ns(pgid, &np);
+    if (xpid) x1 = cpu_ns(xpid);
     double el = mono_s() - m0;
     printf("cpu_secs %.2f\n", el);
-    printf("cpu_pct %.2f\n", 100.0 * (g1 - g0) / hz / el);
+    printf("cpu_pct %.2f\n", 100.0 * (g1 - g0) / 1e9 / el);
     printf("cpu_nprocs %d\n", np);
-    if (xpid) printf("xserver_cpu_pct %.2f\n", 100.0 * (x1 - x0) / hz / el);
+    if (xpid) printf("xserver_cpu_pct %.2f\n", 100.0 * (x1 - x0) / 1e9 / el);
     return 0;
 }
 

@@ -649,8 +649,7 @@ void SdlPlatform::WaitForEvents(uint32_t timeoutMs) {
   Display* display = desktop_->Connection();
   if (XPending(display) > 0) return;
   pollfd ready[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
-  ::poll(ready, 2, timeout);
-  ClearEventLoopWake();
+  if (::poll(ready, 2, timeout) > 0 && (ready[1].revents & POLLIN) != 0) ClearEventLoopWake();
 }
 
 }  // namespace washi

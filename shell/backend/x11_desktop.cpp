@@ -365,16 +365,19 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
   // A band of rows at a time: the whole window's pixels at once would be a
   // megabyte, held twice (the reply and Xlib's copy of it), only to be
   // copied out and freed, and the player's peak memory with it.
-  constexpr int32_t BandRows = 32;
-  // The bands come through shared memory where the display allows it; the
-  // image is kept for the next capture, which is most often as wide.
+  constexpr int32_t SocketBandRows = 32;
+  // The bands come through shared memory where the display allows it, in
+  // larger bands (a round trip each); the image is kept for the next
+  // capture, which is most often as wide.
+  constexpr int32_t SharedBandRows = 128;
   if (!bandImage_ || bandImage_->Width() != right - left)
-    bandImage_ = std::make_unique<SharedBandImage>(display_, right - left, BandRows);
+    bandImage_ = std::make_unique<SharedBandImage>(display_, right - left, SharedBandRows);
+  const int32_t bandRows = bandImage_->Usable() ? SharedBandRows : SocketBandRows;
   // One trap for all the bands: a band that fails comes back as no image,
   // and a trap per band cost three more round trips each.
   ErrorTrap trap(display_);
-  for (int32_t bandTop = top; bandTop < bottom; bandTop += BandRows) {
-    const int32_t bandBottom = std::min(bandTop + BandRows, bottom);
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += bandRows) {
+    const int32_t bandBottom = std::min(bandTop + bandRows, bottom);
     XImage* copied = nullptr;
     const XImage* image = nullptr;
     if (bandImage_->Usable()) {

@@ -1,6 +1,7 @@
 // Rows widened for the screen: every pixel keeps its three colour bytes and
-// gets a zero fourth, whatever the row's width, and nothing outside the two
-// rows is read or written (the sanitizer build sees to the buffers' ends).
+// gets a zero fourth, whatever the row's width and on every path the machine
+// has, and nothing outside the two rows is read or written (the sanitizer
+// build sees to the buffers' ends).
 
 #include "shell/pixel_rows.h"
 
@@ -13,21 +14,26 @@ namespace {
 
 TEST(PixelRows, EveryPixelKeepsItsColoursAndGetsAZeroFourthByte) {
   // No pixel, one (only the byte-by-byte tail), two (one word and the tail),
-  // an odd width and the page's width.
-  for (const int32_t pixels : {0, 1, 2, 5, 640}) {
-    // Exactly as large as the rows, on the heap, so that reading or writing
-    // past either end is caught.
-    const auto bgr = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 3);
-    const auto bgrx = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 4);
-    for (int32_t i = 0; i < pixels * 3; ++i) bgr[i] = static_cast<uint8_t>(0xFF - i * 7);
-    for (int32_t i = 0; i < pixels * 4; ++i) bgrx[i] = 0xAA;
+  // widths either side of where the shuffles hand over to the tail, an odd
+  // width and the page's width.
+  const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 640};
+  for (const WidenPath path : AllWidenPaths) {
+    if (!WidenPathAvailable(path)) continue;
+    for (const int32_t pixels : widths) {
+      SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << ", " << pixels << " pixels");
+      // Exactly as large as the rows, on the heap, so that reading or writing
+      // past either end is caught.
+      const auto bgr = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 3);
+      const auto bgrx = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 4);
+      for (int32_t i = 0; i < pixels * 3; ++i) bgr[i] = static_cast<uint8_t>(0xFF - i * 7);
+      for (int32_t i = 0; i < pixels * 4; ++i) bgrx[i] = 0xAA;
 
-    ExpandBgrToBgrx(bgr.get(), bgrx.get(), pixels);
+      ExpandBgrToBgrx(bgr.get(), bgrx.get(), pixels, path);
 
-    for (int32_t p = 0; p < pixels; ++p) {
-      for (int32_t c = 0; c < 3; ++c)
-        ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << pixels << " pixels, pixel " << p << ", byte " << c;
-      ASSERT_EQ(bgrx[p * 4 + 3], 0) << pixels << " pixels, pixel " << p;
+      for (int32_t p = 0; p < pixels; ++p) {
+        for (int32_t c = 0; c < 3; ++c) ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << "pixel " << p << ", byte " << c;
+        ASSERT_EQ(bgrx[p * 4 + 3], 0) << "pixel " << p;
+      }
     }
   }
 }
