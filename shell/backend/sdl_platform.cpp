@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -491,8 +492,11 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
     ShowSurface();
     events.Paint();
   }
+  const bool pump = ConnectionMayHaveNews();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (pump ? SDL_PollEvent(&event) != 0
+              : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (event.type == SDL_POLLSENTINEL) continue;
     if (HandleMediaEvent(event)) continue;
     if (event.type == SDL_SYSWMEVENT) {
       if (event.syswm.msg != nullptr) TakeDesktopEvent(*event.syswm.msg);
@@ -613,6 +617,24 @@ void SdlPlatform::PumpEvents(WindowEvents& events) {
     }
   }
   DeliverPointerMove(events);
+}
+
+bool SdlPlatform::ConnectionMayHaveNews() {
+  // A pump of SDL's reads the X connection three or four times over. The
+  // loop looks at its events after each wait and again as each turn begins,
+  // moments later: the second look pumps only when the connection has
+  // something unread, or another thread has queued an event.
+  const auto now = std::chrono::steady_clock::now();
+  const bool justPumped = pumpedOnce_ && now - pumpedAt_ < RepumpAfter;
+  if (justPumped) {
+    Display* display = desktop_->Connection();
+    pollfd ready[2] = {{ConnectionNumber(display), POLLIN, 0}, {EventLoopWakeDescriptor(), POLLIN, 0}};
+    if (XEventsQueued(display, QueuedAlready) == 0 && ::poll(ready, ready[1].fd >= 0 ? 2 : 1, 0) == 0)
+      return false;
+  }
+  pumpedOnce_ = true;
+  pumpedAt_ = now;
+  return true;
 }
 
 void SdlPlatform::DeliverPointerMove(WindowEvents& events) {

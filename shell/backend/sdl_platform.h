@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -93,6 +94,9 @@ class SdlPlatform final : public Platform {
   // moved unseen.
   ScreenPoint CurrentPointer();
   void TakeDesktopEvent(const SDL_SysWMmsg& message);
+  // Whether the next look at the events must pump SDL's (read the X
+  // connection) rather than take what SDL holds already.
+  bool ConnectionMayHaveNews();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -128,6 +132,11 @@ class SdlPlatform final : public Platform {
   int unsentCount_ = 0;
   bool unsentWhole_ = false;
   uint32_t unsentSince_ = 0;
+  // The last pump of SDL's events; within RepumpAfter of it another looks
+  // at the connection first.
+  static constexpr std::chrono::milliseconds RepumpAfter{2};
+  std::chrono::steady_clock::time_point pumpedAt_;
+  bool pumpedOnce_ = false;
 };
 
 }  // namespace washi
