@@ -26,9 +26,6 @@ namespace {
 // A move that the window manager reports within this time after one of our
 // own is taken as the echo of ours, not as a move of its own.
 constexpr uint32_t MoveEchoMs = 500;
-// The longest drawn pixels wait in the surface while the player does not
-// wait for events: a frame at 60 turns a second.
-constexpr uint32_t UnsentMostMs = 16;
 
 // The keys the form knows, by what they type, whatever the layout.
 Key KeyOf(const SDL_Keysym& keysym) {
@@ -375,7 +372,6 @@ void SdlPlatform::DrawPixelRects(int32_t x, int32_t y, const uint8_t* row0, std:
 }
 
 void SdlPlatform::MarkUnsent(const SDL_Rect& rect) {
-  if (unsentCount_ == 0 && !unsentWhole_) unsentSince_ = SDL_GetTicks();
   if (unsentWhole_) return;
   if (unsentCount_ == UnsentSlots) {
     // More pieces than a turn draws: all of it is cheaper than the count.
@@ -388,7 +384,6 @@ void SdlPlatform::MarkUnsent(const SDL_Rect& rect) {
 
 void SdlPlatform::ShowSurface() {
   if (surface_ == nullptr) return;
-  if (unsentCount_ == 0 && !unsentWhole_) unsentSince_ = SDL_GetTicks();
   unsentWhole_ = true;
   unsentCount_ = 0;
 }
@@ -484,9 +479,10 @@ void SdlPlatform::SetCursor(int32_t number) {
 }
 
 void SdlPlatform::PumpEvents(WindowEvents& events) {
-  // A player that runs behind its turns may not wait between them: what it
-  // drew goes out after a frame's time at the latest.
-  if (SDL_GetTicks() - unsentSince_ >= UnsentMostMs) SendDrawnPixels();
+  // A player that runs behind its turns does not wait between them, and the
+  // turn about to begin may be a long one (a sound device to open): what
+  // the last one drew goes out first.
+  SendDrawnPixels();
   if (paintPending_) {
     paintPending_ = false;
     ShowSurface();

@@ -125,13 +125,12 @@ class SdlPlatform final : public Platform {
   bool arrowWaits_ = false;
   bool pixelsSent_ = false;
   // Drawn pixels wait in the surface until the player next looks for
-  // events or waits, so that a turn's page, the strips a repaint draws and
-  // the repaint itself cost one round trip, not one each.
+  // events or waits, so that a turn's page, or the strips a repaint draws
+  // and the repaint itself, cost one round trip, not one each.
   static constexpr int UnsentSlots = 64;
   SDL_Rect unsent_[UnsentSlots] = {};
   int unsentCount_ = 0;
   bool unsentWhole_ = false;
-  uint32_t unsentSince_ = 0;
   // The last pump of SDL's events; within RepumpAfter of it another looks
   // at the connection first.
   static constexpr std::chrono::milliseconds RepumpAfter{2};
