@@ -50,9 +50,9 @@ __attribute__((target("ssse3"))) void ExpandShuffled(const uint8_t* bgr, uint8_t
 
 using Expand = void (*)(const uint8_t*, uint8_t*, int32_t);
 
-Expand ExpandOn(WidenPath path) {
+Expand ExpandOn(DrawPath path) {
 #ifdef WASHI_HAS_WIDEN_SHUFFLE
-  if (path == WidenPath::Ssse3) return ExpandShuffled;
+  if (path != DrawPath::Portable) return ExpandShuffled;
 #endif
   (void)path;
   return ExpandPortable;
@@ -60,26 +60,12 @@ Expand ExpandOn(WidenPath path) {
 
 }  // namespace
 
-bool WidenPathAvailable(WidenPath path) {
-  switch (path) {
-    case WidenPath::Portable:
-      return true;
-    case WidenPath::Ssse3:
-#ifdef WASHI_HAS_WIDEN_SHUFFLE
-      return __builtin_cpu_supports("ssse3");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
-  static const Expand best = ExpandOn(WidenPathAvailable(WidenPath::Ssse3) ? WidenPath::Ssse3 : WidenPath::Portable);
+  static const Expand best = ExpandOn(FastestDrawPath());
   best(bgr, bgrx, pixels);
 }
 
-void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, WidenPath path) {
+void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, DrawPath path) {
   ExpandOn(path)(bgr, bgrx, pixels);
 }
 

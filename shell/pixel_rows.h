@@ -4,20 +4,17 @@
 
 #include <cstdint>
 
-namespace washi {
+#include "renderer/draw_paths.h"
 
-// The ways a row can be widened: the portable one, and byte shuffles on an
-// x86 that has SSSE3. Every way gives the same bytes.
-enum class WidenPath { Portable, Ssse3 };
-inline constexpr WidenPath AllWidenPaths[] = {WidenPath::Portable, WidenPath::Ssse3};
-bool WidenPathAvailable(WidenPath path);
+namespace washi {
 
 // Widens `pixels` pixels of blue, green, red to blue, green, red, 0 (four
 // bytes each, the layout of a 32-bit little-endian X surface). Reads exactly
 // 3 * pixels bytes at `bgr` and writes 4 * pixels at `bgrx`; the two must
 // not overlap. Takes the fastest path the machine has.
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels);
-// The same on a given path, which must be available.
-void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, WidenPath path);
+// The same on a given drawing path, which must be available: the portable
+// loop, or byte shuffles on the x86 paths. Every path gives the same bytes.
+void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, DrawPath path);
 
 }  // namespace washi

@@ -17,8 +17,8 @@ TEST(PixelRows, EveryPixelKeepsItsColoursAndGetsAZeroFourthByte) {
   // widths either side of where the shuffles hand over to the tail, an odd
   // width and the page's width.
   const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 640};
-  for (const WidenPath path : AllWidenPaths) {
-    if (!WidenPathAvailable(path)) continue;
+  for (const DrawPath path : AllDrawPaths) {
+    if (!DrawPathAvailable(path)) continue;
     for (const int32_t pixels : widths) {
       SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << ", " << pixels << " pixels");
       // Exactly as large as the rows, on the heap, so that reading or writing
