@@ -2,7 +2,7 @@
 
 // What the paper window needs of the machine. The form's logic reaches the
 // screen, the pointer, the keyboard, the clock and the event queue only
-// through this interface: the SDL2 + X11 back end implements it for the
+// through this interface: the X11 back end implements it for the
 // player, and a fake implements it for the form's unit tests.
 
 #include <cstddef>

@@ -62,10 +62,8 @@ int BoxFont::Width(const std::string& text) const {
   return Pixels(width);
 }
 
-void BoxFont::Draw(SDL_Surface* surface, int x, int y, const std::string& text) const {
-  if (face_ == nullptr || surface == nullptr) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  const SDL_PixelFormat* format = surface->format;
+void BoxFont::Draw(WindowImage& image, int x, int y, const std::string& text, uint8_t ground) const {
+  if (face_ == nullptr || !image.Valid()) return;
   const int baseline = y + Pixels(face_->size->metrics.ascender);
   FT_Pos pen = static_cast<FT_Pos>(x) << 6;
   ForEachCodePoint(text, [&](uint32_t code) {
@@ -76,28 +74,19 @@ void BoxFont::Draw(SDL_Surface* surface, int x, int y, const std::string& text) 
     const int top = baseline - glyph->bitmap_top;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
       const int py = top + static_cast<int>(row);
-      if (py < 0 || py >= surface->h) continue;
+      if (py < 0 || py >= image.Height()) continue;
       for (unsigned column = 0; column < bitmap.width; ++column) {
         const int px = left + static_cast<int>(column);
-        if (px < 0 || px >= surface->w) continue;
+        if (px < 0 || px >= image.Width()) continue;
         const unsigned coverage = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
         if (coverage == 0) continue;
-        auto* pixel =
-            static_cast<uint8_t*>(surface->pixels) + py * surface->pitch + px * format->BytesPerPixel;
-        Uint32 value = 0;
-        std::copy(pixel, pixel + format->BytesPerPixel, reinterpret_cast<uint8_t*>(&value));
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, format, &r, &g, &b);
-        // Black ink over the box's grey: each channel darkens by the coverage.
-        const auto ink = [coverage](Uint8 c) { return static_cast<Uint8>(c * (255 - coverage) / 255); };
-        value = SDL_MapRGB(format, ink(r), ink(g), ink(b));
-        std::copy(reinterpret_cast<const uint8_t*>(&value),
-                  reinterpret_cast<const uint8_t*>(&value) + format->BytesPerPixel, pixel);
+        // Black ink over the grey: it darkens by the coverage.
+        const auto ink = static_cast<uint8_t>(ground * (255 - coverage) / 255);
+        image.SetPixel(px, py, image.PixelOf(ink, ink, ink));
       }
     }
     pen += glyph->advance.x;
   });
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 }  // namespace washi

@@ -1,12 +1,13 @@
 #pragma once
 
-// The message boxes' text: a Japanese font drawn with FreeType straight onto
-// an SDL surface. A box holds a line or two of plain text, so no shaping
+// The message boxes' text: a Japanese font drawn with FreeType straight into
+// a box's window image. A box holds a line or two of plain text, so no shaping
 // library is needed: characters stand side by side at their advances.
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
+
+#include "shell/backend/window_image.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -26,8 +27,9 @@ class BoxFont {
   int LineSkip() const;
   // The width of a line of UTF-8 text.
   int Width(const std::string& text) const;
-  // Draws a line of UTF-8 text in black with its top at (x, y).
-  void Draw(SDL_Surface* surface, int x, int y, const std::string& text) const;
+  // Draws a line of UTF-8 text in black with its top at (x, y), over a
+  // ground of the grey `ground`.
+  void Draw(WindowImage& image, int x, int y, const std::string& text, uint8_t ground) const;
 
  private:
   FT_LibraryRec_* library_ = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The desktop loop sleeps in poll() on the X connection. What another thread
-// hands it through SDL's event queue (a track's end, from the audio thread)
-// would lie there unseen until the sleep ends, which on a settled page is
-// seconds away: that thread wakes the loop here as well.
+// queues for it (a track's end, from the audio thread) would lie there
+// unseen until the sleep ends, which on a settled page is seconds away: that
+// thread wakes the loop here as well.
 
 namespace washi {
 

@@ -1,9 +1,13 @@
 #include "shell/backend/message_window.h"
 
-#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "fonts/japanese_font.h"
 #include "format/utf8.h"
@@ -19,21 +23,30 @@ constexpr int MaxTextWidth = 520;
 constexpr int ButtonWidth = 88;
 constexpr int ButtonHeight = 28;
 constexpr const char* Title = "washi";
+constexpr uint8_t BoxGrey = 240;
+constexpr uint8_t ButtonGrey = 250;
+constexpr uint8_t ButtonFrameGrey = 110;
 
-void FillRect(SDL_Surface* surface, SDL_Rect rect, Uint8 grey) {
-  SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, grey, grey, grey));
+void FillRect(WindowImage& image, RegionRect rect, uint8_t grey) {
+  const unsigned long pixel = image.PixelOf(grey, grey, grey);
+  for (int32_t y = std::max(rect.Top, 0); y < std::min(rect.Bottom, image.Height()); ++y)
+    for (int32_t x = std::max(rect.Left, 0); x < std::min(rect.Right, image.Width()); ++x)
+      image.SetPixel(x, y, pixel);
 }
 
-void FrameRect(SDL_Surface* surface, SDL_Rect rect, Uint8 grey) {
-  FillRect(surface, {rect.x, rect.y, rect.w, 1}, grey);
-  FillRect(surface, {rect.x, rect.y + rect.h - 1, rect.w, 1}, grey);
-  FillRect(surface, {rect.x, rect.y, 1, rect.h}, grey);
-  FillRect(surface, {rect.x + rect.w - 1, rect.y, 1, rect.h}, grey);
+void FrameRect(WindowImage& image, RegionRect rect, uint8_t grey) {
+  FillRect(image, {rect.Left, rect.Top, rect.Right, rect.Top + 1}, grey);
+  FillRect(image, {rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, grey);
+  FillRect(image, {rect.Left, rect.Top, rect.Left + 1, rect.Bottom}, grey);
+  FillRect(image, {rect.Right - 1, rect.Top, rect.Right, rect.Bottom}, grey);
 }
 
 }  // namespace
 
-MessageWindows::MessageWindows() = default;
+MessageWindows::MessageWindows(Display* display)
+    : display_(display),
+      wmProtocols_(XInternAtom(display, "WM_PROTOCOLS", False)),
+      wmDeleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False)) {}
 
 void MessageWindows::LoadFont() {
   // Finding the font asks fontconfig, which reads its whole configuration
@@ -47,7 +60,10 @@ void MessageWindows::LoadFont() {
 }
 
 MessageWindows::~MessageWindows() {
-  for (Box& box : boxes_) SDL_DestroyWindow(box.window);
+  for (Box& box : boxes_) XDestroyWindow(display_, box.window);
+  boxes_.clear();
+  if (gc_ != nullptr) XFreeGC(display_, gc_);
+  XFlush(display_);
 }
 
 std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int maxWidth) const {
@@ -85,7 +101,8 @@ std::vector<std::string> MessageWindows::WrapLines(const std::string& text, int 
   return lines;
 }
 
-int32_t MessageWindows::Open(SDL_Window* owner, const std::string& text) {
+int32_t MessageWindows::Open(Window owner, ScreenPoint ownerTopLeft, PixelSize ownerSize,
+                             const std::string& text) {
   const int32_t id = nextId_++;
   LoadFont();
   if (font_ == nullptr) {
@@ -100,50 +117,77 @@ int32_t MessageWindows::Open(SDL_Window* owner, const std::string& text) {
   const int height =
       Margin + static_cast<int>(lines.size()) * lineHeight + Margin + ButtonHeight + Margin / 2;
 
-  int ownerX = 0;
-  int ownerY = 0;
-  int ownerWidth = width;
-  int ownerHeight = height;
-  SDL_GetWindowPosition(owner, &ownerX, &ownerY);
-  SDL_GetWindowSize(owner, &ownerWidth, &ownerHeight);
+  const int screen = DefaultScreen(display_);
   Box box;
   box.id = id;
-  box.window = SDL_CreateWindow(Title, ownerX + (ownerWidth - width) / 2, ownerY + (ownerHeight - height) / 2,
-                                width, height, SDL_WINDOW_HIDDEN);
-  if (box.window == nullptr) {
-    std::fprintf(stderr, "washi: (no message box: %s) %s\n", SDL_GetError(), text.c_str());
+  const int left = ownerTopLeft.X + (ownerSize.Width - width) / 2;
+  const int top = ownerTopLeft.Y + (ownerSize.Height - height) / 2;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(display_, screen);
+  attributes.event_mask =
+      ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | FocusChangeMask;
+  box.window = XCreateWindow(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWEventMask, &attributes);
+  box.image = std::make_unique<WindowImage>(display_, DefaultVisual(display_, screen),
+                                            DefaultDepth(display_, screen), width, height);
+  if (box.window == None || !box.image->Valid()) {
+    if (box.window != None) XDestroyWindow(display_, box.window);
+    std::fprintf(stderr, "washi: (no message box: no window on the display) %s\n", text.c_str());
     return id;
   }
-  box.windowId = SDL_GetWindowID(box.window);
-  box.button = {(width - ButtonWidth) / 2, height - Margin / 2 - ButtonHeight, ButtonWidth, ButtonHeight};
+  if (gc_ == nullptr) gc_ = XCreateGC(display_, box.window, 0, nullptr);
+  box.button = {(width - ButtonWidth) / 2, height - Margin / 2 - ButtonHeight, (width + ButtonWidth) / 2,
+                height - Margin / 2};
   Draw(box, lines, lineHeight);
-  // The X window may be made anew with the surface: take its id after.
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(box.window, &info) && info.subsystem == SDL_SYSWM_X11)
-    box.xWindow = info.info.x11.window;
-  SDL_SetWindowModalFor(box.window, owner);
-  SDL_ShowWindow(box.window);
-  SDL_RaiseWindow(box.window);
-  boxes_.push_back(box);
+
+  XStoreName(display_, box.window, Title);
+  XClassHint classHint{const_cast<char*>("washi"), const_cast<char*>("washi")};
+  XSetClassHint(display_, box.window, &classHint);
+  XSetWMProtocols(display_, box.window, &wmDeleteWindow_, 1);
+  XSizeHints sizeHints{};
+  sizeHints.flags = PPosition | PMinSize | PMaxSize;
+  sizeHints.x = left;
+  sizeHints.y = top;
+  sizeHints.min_width = sizeHints.max_width = width;
+  sizeHints.min_height = sizeHints.max_height = height;
+  XSetWMNormalHints(display_, box.window, &sizeHints);
+  XWMHints wmHints{};
+  wmHints.flags = InputHint;
+  wmHints.input = True;
+  XSetWMHints(display_, box.window, &wmHints);
+  // A dialog of the form's, modal for it.
+  XSetTransientForHint(display_, box.window, owner);
+  const Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", False);
+  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
+  const Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+  const long pid = ::getpid();
+  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  XMapRaised(display_, box.window);
+  XFlush(display_);
+  boxes_.push_back(std::move(box));
   return id;
 }
 
 void MessageWindows::Draw(Box& box, const std::vector<std::string>& lines, int lineHeight) {
-  SDL_Surface* surface = SDL_GetWindowSurface(box.window);
-  if (surface == nullptr) return;
-  FillRect(surface, {0, 0, surface->w, surface->h}, 240);
+  WindowImage& image = *box.image;
+  FillRect(image, {0, 0, image.Width(), image.Height()}, BoxGrey);
   int y = Margin;
   for (const std::string& line : lines) {
-    font_->Draw(surface, Margin, y, line);
+    font_->Draw(image, Margin, y, line, BoxGrey);
     y += lineHeight;
   }
-  FillRect(surface, box.button, 250);
-  FrameRect(surface, box.button, 110);
+  FillRect(image, box.button, ButtonGrey);
+  FrameRect(image, box.button, ButtonFrameGrey);
   const std::string label = "OK";
-  font_->Draw(surface, box.button.x + (box.button.w - font_->Width(label)) / 2,
-              box.button.y + (box.button.h - font_->LineSkip()) / 2, label);
-  SDL_UpdateWindowSurface(box.window);
+  const int buttonWidth = box.button.Right - box.button.Left;
+  const int buttonHeight = box.button.Bottom - box.button.Top;
+  font_->Draw(image, box.button.Left + (buttonWidth - font_->Width(label)) / 2,
+              box.button.Top + (buttonHeight - font_->LineSkip()) / 2, label, ButtonGrey);
 }
 
 bool MessageWindows::IsOpen(int32_t id) const {
@@ -153,56 +197,52 @@ bool MessageWindows::IsOpen(int32_t id) const {
 void MessageWindows::Close(int32_t id) {
   const auto box = std::find_if(boxes_.begin(), boxes_.end(), [id](const Box& b) { return b.id == id; });
   if (box == boxes_.end()) return;
-  SDL_DestroyWindow(box->window);
+  XDestroyWindow(display_, box->window);
+  XFlush(display_);
   boxes_.erase(box);
 }
 
-MessageWindows::Box* MessageWindows::Find(uint32_t windowId) {
+MessageWindows::Box* MessageWindows::Find(Window window) {
   for (Box& box : boxes_)
-    if (box.windowId == windowId) return &box;
+    if (box.window == window) return &box;
   return nullptr;
 }
 
 bool MessageWindows::Owns(unsigned long xWindow) const {
   return xWindow != 0 && std::any_of(boxes_.begin(), boxes_.end(),
-                                     [xWindow](const Box& box) { return box.xWindow == xWindow; });
+                                     [xWindow](const Box& box) { return box.window == xWindow; });
 }
 
-bool MessageWindows::Handle(const SDL_Event& event) {
+bool MessageWindows::Handle(XEvent& event) {
+  Box* box = Find(event.xany.window);
+  if (box == nullptr) return false;
   switch (event.type) {
-    case SDL_WINDOWEVENT:
-      if (Box* box = Find(event.window.windowID)) {
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(box->window);
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close(box->id);
-        return true;
-      }
-      return false;
-    case SDL_KEYDOWN:
-      if (Box* box = Find(event.key.windowID)) {
-        const SDL_Keycode key = event.key.keysym.sym;
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE)
-          Close(box->id);
-        return true;
-      }
-      return false;
-    case SDL_KEYUP:
-      return Find(event.key.windowID) != nullptr;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (Box* box = Find(event.button.windowID)) {
-        const SDL_Point point{event.button.x, event.button.y};
-        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT &&
-            SDL_PointInRect(&point, &box->button)) {
-          Close(box->id);
-        }
-        return true;
-      }
-      return false;
-    case SDL_MOUSEMOTION:
-      return Find(event.motion.windowID) != nullptr;
+    case Expose:
+      if (event.xexpose.count == 0) box->image->SendAll(box->window, gc_);
+      break;
+    case ClientMessage:
+      if (event.xclient.message_type == wmProtocols_ &&
+          static_cast<Atom>(event.xclient.data.l[0]) == wmDeleteWindow_)
+        Close(box->id);
+      break;
+    case KeyPress: {
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      if (key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape) Close(box->id);
+      break;
+    }
+    case ButtonRelease: {
+      const RegionRect& button = box->button;
+      const int x = event.xbutton.x;
+      const int y = event.xbutton.y;
+      if (event.xbutton.button == Button1 && x >= button.Left && x < button.Right && y >= button.Top &&
+          y < button.Bottom)
+        Close(box->id);
+      break;
+    }
     default:
-      return false;
+      break;
   }
+  return true;
 }
 
 }  // namespace washi

@@ -5,7 +5,7 @@
 // Space or Escape. It is served by the program's own event pump, so the
 // form's timers and paint go on while it is open.
 
-#include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,40 +13,46 @@
 #include <vector>
 
 #include "shell/backend/box_font.h"
+#include "shell/backend/window_image.h"
+#include "shell/platform.h"
 
 namespace washi {
 
 class MessageWindows {
  public:
-  MessageWindows();
+  explicit MessageWindows(Display* display);
   ~MessageWindows();
   MessageWindows(const MessageWindows&) = delete;
   MessageWindows& operator=(const MessageWindows&) = delete;
 
-  // Opens a box over `owner`. When no box can be drawn (no font, no window)
-  // the text goes to standard error and the box counts as answered.
-  int32_t Open(SDL_Window* owner, const std::string& text);
+  // Opens a box centred over the owner's window, which lies at `ownerTopLeft`
+  // with `ownerSize`. When no box can be drawn (no font, no window) the text
+  // goes to standard error and the box counts as answered.
+  int32_t Open(Window owner, ScreenPoint ownerTopLeft, PixelSize ownerSize, const std::string& text);
   bool IsOpen(int32_t box) const;
   void Close(int32_t box);
   // Handles the event when it concerns a box; false otherwise.
-  bool Handle(const SDL_Event& event);
+  bool Handle(XEvent& event);
   // Whether `xWindow` is one of the open boxes.
   bool Owns(unsigned long xWindow) const;
 
  private:
   struct Box {
     int32_t id = 0;
-    SDL_Window* window = nullptr;
-    uint32_t windowId = 0;
-    unsigned long xWindow = 0;
-    SDL_Rect button{};
+    Window window = None;
+    std::unique_ptr<WindowImage> image;
+    RegionRect button{};
   };
 
   std::vector<std::string> WrapLines(const std::string& text, int maxWidth) const;
   void Draw(Box& box, const std::vector<std::string>& lines, int lineHeight);
-  Box* Find(uint32_t windowId);
+  Box* Find(Window window);
   void LoadFont();
 
+  Display* display_;
+  GC gc_ = nullptr;
+  Atom wmProtocols_;
+  Atom wmDeleteWindow_;
   std::unique_ptr<BoxFont> font_;
   bool fontTried_ = false;
   std::vector<Box> boxes_;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "shell/backend/event_loop_wake.h"
+#include "shell/backend/sdl_audio_library.h"
 
 namespace washi {
 
@@ -20,9 +22,18 @@ constexpr SDL_AudioFormat DeviceFormat = AUDIO_S16SYS;
 constexpr Uint8 DeviceChannels = 2;
 constexpr Uint16 DeviceChunkFrames = 1024;
 
-// Set while a player exists; the notices it queued carry it.
+// Set while a player exists; the notices queued are its own.
 SdlMediaPlayer* activePlayer = nullptr;
-Uint32 noticeEventType = 0;
+
+const SdlAudioLibrary& Sdl() {
+  return LoadSdlAudio();
+}
+
+uint64_t NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 // Notices of commands carry no play; plays are numbered from 1.
 constexpr uint32_t NoPlay = 0;
@@ -46,26 +57,26 @@ std::vector<uint8_t> LoadSound(SDL_RWops* stream, const SDL_AudioSpec& device, s
   SDL_AudioSpec fileSpec{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(stream, 1, &fileSpec, &samples, &length) == nullptr) {
-    reason = SDL_GetError();
+  if (Sdl().SDL_LoadWAV_RW(stream, 1, &fileSpec, &samples, &length) == nullptr) {
+    reason = Sdl().SDL_GetError();
     return {};
   }
   SDL_AudioCVT conversion{};
-  if (SDL_BuildAudioCVT(&conversion, fileSpec.format, fileSpec.channels, fileSpec.freq, device.format,
-                        device.channels, device.freq) < 0) {
-    reason = SDL_GetError();
-    SDL_FreeWAV(samples);
+  if (Sdl().SDL_BuildAudioCVT(&conversion, fileSpec.format, fileSpec.channels, fileSpec.freq, device.format,
+                              device.channels, device.freq) < 0) {
+    reason = Sdl().SDL_GetError();
+    Sdl().SDL_FreeWAV(samples);
     return {};
   }
   std::vector<uint8_t> sound(static_cast<size_t>(length) *
                              static_cast<size_t>(std::max(conversion.len_mult, 1)));
   if (length != 0) std::memcpy(sound.data(), samples, length);
-  SDL_FreeWAV(samples);
+  Sdl().SDL_FreeWAV(samples);
   conversion.buf = sound.data();
   conversion.len = static_cast<int>(length);
   if (conversion.needed != 0 && length != 0) {
-    if (SDL_ConvertAudio(&conversion) != 0) {
-      reason = SDL_GetError();
+    if (Sdl().SDL_ConvertAudio(&conversion) != 0) {
+      reason = Sdl().SDL_GetError();
       return {};
     }
     sound.resize(static_cast<size_t>(conversion.len_cvt));
@@ -101,24 +112,13 @@ void SdlMediaPlayer::FillBuffer(void* opaque, Uint8* stream, int length) {
 
 SdlMediaPlayer::SdlMediaPlayer() {
   if (activePlayer != nullptr) throw MediaError("Only one media player can be open at a time");
-  if (noticeEventType == 0) {
-    const Uint32 type = SDL_RegisterEvents(1);
-    if (type == static_cast<Uint32>(-1)) {
-      throw MediaError(std::string("Cannot set up track notices: ") + SDL_GetError());
-    }
-    noticeEventType = type;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
-    throw MediaError(std::string("Cannot set up track notices: ") + SDL_GetError());
-  }
-  try {
-    OpenDevice();
-  } catch (...) {
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    throw;
-  }
+  LoadSdlAudio();
+  // Room for more notices than a turn queues, so that queueing one on the
+  // audio thread does not allocate.
+  notices_.reserve(256);
+  OpenDevice();
   activePlayer = this;
-  SDL_PauseAudioDevice(device_, 0);
+  Sdl().SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlMediaPlayer::OpenDevice() {
@@ -132,34 +132,35 @@ void SdlMediaPlayer::OpenDevice() {
   // SDL converts to whatever the hardware takes: the format asked for is the
   // one every track is converted to.
   const auto open = [&] {
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
+    device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
     return device_ != 0;
   };
   std::string reason;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     if (open()) return;
-    reason = SDL_GetError();
+    reason = Sdl().SDL_GetError();
     // SDL does not fall back by itself when the device fails to open; the
     // dummy driver consumes sound at real speed, so track ends still come.
-    SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") != 0 || !open()) {
-      const std::string error = SDL_GetError();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().SDL_AudioQuit();
+    if (Sdl().SDL_AudioInit("dummy") != 0 || !open()) {
+      const std::string error = Sdl().SDL_GetError();
+      Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + error);
     }
   } else {
-    reason = SDL_GetError();
+    reason = Sdl().SDL_GetError();
     // No driver at all: ask for the dummy one over whatever the environment
     // names, then let the environment decide again for later devices.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    Sdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool started = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!started) {
-      throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + SDL_GetError());
+      throw MediaError("Cannot start sound: " + reason +
+                       "; silent playback failed too: " + Sdl().SDL_GetError());
     }
     if (!open()) {
-      const std::string error = SDL_GetError();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      const std::string error = Sdl().SDL_GetError();
+      Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw MediaError("Cannot start sound: " + reason + "; silent playback failed too: " + error);
     }
   }
@@ -169,12 +170,11 @@ void SdlMediaPlayer::OpenDevice() {
 
 SdlMediaPlayer::~SdlMediaPlayer() {
   ReleaseFile();
-  SDL_CloseAudioDevice(device_);
+  Sdl().SDL_CloseAudioDevice(device_);
+  // Notices still queued belong to this player and go with it; the audio
+  // thread has stopped with the device.
   activePlayer = nullptr;
-  // Notices still queued belong to this player; a later one must not get them.
-  SDL_FlushEvent(noticeEventType);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlMediaPlayer::UseNoticeRequest() {
@@ -194,22 +194,21 @@ void SdlMediaPlayer::SetMuted(bool muted) {
 }
 
 void SdlMediaPlayer::QueueNotice(uint32_t playId) {
-  SDL_Event event{};
-  event.type = noticeEventType;
-  event.user.data1 = this;
-  event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(playId));
-  SDL_PushEvent(&event);
+  {
+    const std::lock_guard<std::mutex> lock(noticesLock_);
+    notices_.push_back(playId);
+  }
   WakeEventLoop();
 }
 
 void SdlMediaPlayer::ReleaseFile() {
-  SDL_LockAudioDevice(device_);
+  Sdl().SDL_LockAudioDevice(device_);
   // A sound cut off is answered as superseded: its notice carries its play's
   // number, which no later play reuses.
   if (sounding_) QueueNotice(playId_.load());
   sounding_ = false;
   cursor_ = 0;
-  SDL_UnlockAudioDevice(device_);
+  Sdl().SDL_UnlockAudioDevice(device_);
   sound_.clear();
   state_ = PlayState::Closed;
   lengthMs_ = 0;
@@ -239,11 +238,11 @@ void SdlMediaPlayer::Open(const std::string& path) {
   } else if (known && S_ISREG(status.st_mode) && status.st_size == 0) {
     std::fclose(file);
     reason = "the file is empty";
-  } else if (SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE)) {
+  } else if (SDL_RWops* stream = Sdl().SDL_RWFromFP(file, SDL_TRUE)) {
     sound = LoadSound(stream, spec_, reason);
   } else {
     std::fclose(file);
-    reason = SDL_GetError();
+    reason = Sdl().SDL_GetError();
   }
   if (!reason.empty()) {
     if (notice) QueueNotice(NoPlay);
@@ -271,15 +270,15 @@ void SdlMediaPlayer::Play() {
     QueueNotice(NoPlay);
     return;
   }
-  SDL_LockAudioDevice(device_);
+  Sdl().SDL_LockAudioDevice(device_);
   // The audio thread reads the number when this sound ends, so it is set first.
   uint32_t next = playId_.load() + 1;
   if (next == NoPlay) ++next;
   playId_.store(next);
   cursor_ = 0;
   sounding_ = true;
-  SDL_UnlockAudioDevice(device_);
-  startTicks_ = SDL_GetTicks64();
+  Sdl().SDL_UnlockAudioDevice(device_);
+  startTicks_ = NowMs();
   state_ = PlayState::Playing;
 }
 
@@ -295,7 +294,7 @@ int64_t SdlMediaPlayer::Position() const {
   }
   // Only the end notice moves the position onto the length, so a notice that
   // comes earlier can never be taken for the end.
-  const int64_t elapsed = static_cast<int64_t>(SDL_GetTicks64() - startTicks_);
+  const int64_t elapsed = static_cast<int64_t>(NowMs() - startTicks_);
   return std::max<int64_t>(0, std::min(elapsed, lengthMs_ - 1));
 }
 
@@ -303,18 +302,30 @@ int64_t SdlMediaPlayer::Length() const {
   return state_ == PlayState::Closed ? 0 : lengthMs_;
 }
 
-void SdlMediaPlayer::TakeEvent(const SDL_Event& event) {
-  const auto playId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event.user.data2));
-  if (playId != NoPlay && state_ == PlayState::Playing && playId == playId_.load()) {
-    state_ = PlayState::AtEnd;
+void SdlMediaPlayer::DeliverNotices() {
+  // Only what was queued when the delivery began: a notice handler that
+  // plays again queues a notice of its own, delivered on the next pump.
+  size_t queued = 0;
+  {
+    const std::lock_guard<std::mutex> lock(noticesLock_);
+    queued = notices_.size();
   }
-  DeliverNotice();
+  for (size_t i = 0; i < queued && activePlayer == this; ++i) {
+    uint32_t playId = NoPlay;
+    {
+      const std::lock_guard<std::mutex> lock(noticesLock_);
+      if (notices_.empty()) return;
+      playId = notices_.front();
+      notices_.erase(notices_.begin());
+    }
+    if (playId != NoPlay && state_ == PlayState::Playing && playId == playId_.load())
+      state_ = PlayState::AtEnd;
+    DeliverNotice();
+  }
 }
 
-bool HandleMediaEvent(const SDL_Event& event) {
-  if (noticeEventType == 0 || event.type != noticeEventType) return false;
-  if (activePlayer != nullptr && event.user.data1 == activePlayer) activePlayer->TakeEvent(event);
-  return true;
+void DeliverMediaNotices() {
+  if (activePlayer != nullptr) activePlayer->DeliverNotices();
 }
 
 }  // namespace washi

@@ -4,14 +4,15 @@
 // bits, mono or stereo, any rate) is converted to the device format when it
 // is opened. One track sounds at a time, so no mixer is needed, nor the
 // codec libraries a mixer library brings along. The end of playback is
-// detected on SDL's audio thread, which only posts an SDL event; the notice
-// itself runs when the event pump hands that event to HandleMediaEvent, on
-// the user-interface thread.
+// detected on SDL's audio thread, which only queues it and wakes the event
+// loop; the notice itself runs when the event pump calls
+// DeliverMediaNotices, on the user-interface thread.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace washi {
 
 class SdlMediaPlayer : public MediaPlayer {
  public:
-  // Call after SDL_Init; initialises SDL audio and opens the device itself.
+  // Loads SDL, initialises its audio and opens the device.
   // When no sound device can be opened, plays silently through SDL's "dummy"
   // driver, which still ends tracks on time, and says so once on stderr.
   // Only one SdlMediaPlayer may exist at a time; a second one throws
@@ -45,7 +46,7 @@ class SdlMediaPlayer : public MediaPlayer {
   const SDL_AudioSpec& DeviceSpec() const { return spec_; }
 
  private:
-  friend bool HandleMediaEvent(const SDL_Event& event);
+  friend void DeliverMediaNotices();
   static void FillBuffer(void* player, Uint8* stream, int length);
 
   enum class PlayState { Closed, Stopped, Playing, AtEnd };
@@ -53,7 +54,7 @@ class SdlMediaPlayer : public MediaPlayer {
   void OpenDevice();
   void ReleaseFile();
   void QueueNotice(uint32_t playId);
-  void TakeEvent(const SDL_Event& event);
+  void DeliverNotices();
   bool UseNoticeRequest();
 
   SDL_AudioDeviceID device_ = 0;
@@ -72,10 +73,14 @@ class SdlMediaPlayer : public MediaPlayer {
   // The number of the latest play; the audio thread tags each end with it.
   std::atomic<uint32_t> playId_{0};
   std::atomic<bool> muted_{false};
+  // Notices not yet delivered, oldest first, each with its play's number
+  // (none for a command's); queued on either thread.
+  std::mutex noticesLock_;
+  std::vector<uint32_t> notices_;
 };
 
-// The event pump passes every SDL event here; returns true when the event was
-// a media notice, which has then been delivered.
-bool HandleMediaEvent(const SDL_Event& event);
+// The event pump calls this on every look at its events: the notices queued
+// since are delivered, in order.
+void DeliverMediaNotices();
 
 }  // namespace washi

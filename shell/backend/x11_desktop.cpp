@@ -65,10 +65,9 @@ uint8_t Component(unsigned long pixel, unsigned long mask) {
   return static_cast<uint8_t>(value * 255 / ((1ul << bits) - 1));
 }
 
-// Requests on windows that have just gone away (another program's, or one
-// of our closed message boxes that SDL still had queued work for) fail
-// asynchronously. The default answer to that, SDL's included, ends the
-// program; the player ignores them.
+// Requests on windows that have just gone away (another program's) fail
+// asynchronously. Xlib's default answer to that ends the program; the
+// player ignores them.
 int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
@@ -100,10 +99,8 @@ std::string X11Desktop::ResourceDatabase() const {
   return resources != nullptr ? resources : "";
 }
 
-TranslucencySupport ProbeTranslucency(const char* displayName) {
+TranslucencySupport ProbeTranslucency(Display* display) {
   TranslucencySupport support;
-  Display* display = XOpenDisplay(displayName);
-  if (display == nullptr) return support;
   const int screen = DefaultScreen(display);
   const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
   support.CompositorRunning =
@@ -112,7 +109,6 @@ TranslucencySupport ProbeTranslucency(const char* displayName) {
   if (XMatchVisualInfo(display, screen, 32, TrueColor, &wanted) != 0 && wanted.red_mask == 0xFF0000 &&
       wanted.green_mask == 0xFF00 && wanted.blue_mask == 0xFF)
     support.ArgbVisual = wanted.visualid;
-  XCloseDisplay(display);
   return support;
 }
 
@@ -206,8 +202,8 @@ Window X11Desktop::ActiveWindow() {
 void X11Desktop::FollowActiveWindow() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, root_, &attributes)) return;
-  // Event masks are per client: add to what this connection (SDL's) already
-  // asks of the root window.
+  // Event masks are per client: add to what this connection already asks of
+  // the root window.
   XSelectInput(display_, root_, attributes.your_event_mask | PropertyChangeMask);
   XFlush(display_);
   following_ = true;

@@ -1,9 +1,9 @@
 #pragma once
 
-// What SDL does not offer, done with Xlib and the XShape extension on SDL's
-// own X11 window and connection: the window's shape, the global pointer and
-// Escape state, the active window, the stacking walk with activation of
-// another window, and screen capture.
+// The form window's dealings with the rest of the desktop, with Xlib and the
+// XShape extension: the window's shape, the global pointer and Escape state,
+// the active window, the stacking walk with activation of another window,
+// and screen capture.
 
 #include <X11/Xlib.h>
 
@@ -24,31 +24,22 @@ struct TranslucencySupport {
   bool CompositorRunning = false;
   VisualID ArgbVisual = 0;
 };
-// Asks on a connection of its own, before SDL makes the window; none when
-// the display cannot be opened.
-TranslucencySupport ProbeTranslucency(const char* displayName);
+TranslucencySupport ProbeTranslucency(Display* display);
 
 // From now on an X request that fails (on a window that has just gone away)
-// is ignored, on every connection of the program. Called before SDL opens
-// the display, so that SDL's own handler, which it puts back when it closes
-// its connections, passes errors on to this one rather than to Xlib's,
-// which ends the program.
+// is ignored, on every connection of the program.
 void IgnoreXErrors();
 
 class SharedBandImage;
 
 class X11Desktop {
  public:
-  // `display` is SDL's connection; `window` the form's X window.
+  // `display` is the program's connection; `window` the form's X window.
   X11Desktop(Display* display, Window window);
   ~X11Desktop();
   X11Desktop(const X11Desktop&) = delete;
   X11Desktop& operator=(const X11Desktop&) = delete;
 
-  void SetWindow(Window window) {
-    window_ = window;
-    fullScreenKnown_ = false;
-  }
   Window WindowId() const { return window_; }
   Display* Connection() const { return display_; }
 

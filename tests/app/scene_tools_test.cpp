@@ -39,8 +39,8 @@ TEST(SceneTools, HoldTheLibrariesThatWashiDoesNotLink) {
   const ToolRun tools = RunShell(std::string("readelf -d ") + WASHI_SCENE_TOOLS);
   ASSERT_EQ(washi.status, 0) << washi.output;
   ASSERT_EQ(tools.status, 0) << tools.output;
-  ASSERT_NE(washi.output.find("[libSDL2"), std::string::npos) << "not a list of needed libraries:\n"
-                                                              << washi.output;
+  ASSERT_NE(washi.output.find("[libX11"), std::string::npos) << "not a list of needed libraries:\n"
+                                                             << washi.output;
   for (const char* library :
        {"librsvg-2.so", "libcairo.so", "libjpeg.so", "libwebp.so", "libsndfile.so", "libimagequant.so"}) {
     EXPECT_EQ(washi.output.find(library), std::string::npos) << "washi links " << library;

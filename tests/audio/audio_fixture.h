@@ -117,8 +117,7 @@ class AudioFixture : public ::testing::Test {
     const uint64_t start = SDL_GetTicks64();
     while (!done()) {
       if (SDL_GetTicks64() - start > limitMs) return false;
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) HandleMediaEvent(event);
+      DeliverMediaNotices();
       SDL_Delay(2);
     }
     return true;

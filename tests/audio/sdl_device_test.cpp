@@ -174,15 +174,6 @@ TEST_F(DeviceFiles, ShortAndCutFilesPlayAndLoop) {
   }
 }
 
-TEST_F(DeviceFiles, OnlyMediaNoticesAreTaken) {
-  SDL_Event other{};
-  other.type = SDL_QUIT;
-  EXPECT_FALSE(HandleMediaEvent(other));
-  WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
-  tracks->PlayTrack(1);
-  ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
-}
-
 // The desktop loop sleeps on the X connection until its next deadline, which
 // on a settled page is seconds away: a track that ends meanwhile must wake it.
 TEST_F(DeviceFiles, ATrackEndWakesTheSleepingLoop) {

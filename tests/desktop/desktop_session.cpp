@@ -187,7 +187,9 @@ pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::str
   }
   environment.push_back("DISPLAY=" + display_);
   environment.push_back(leakOptions);
-  environment.push_back("SDL_AUDIODRIVER=dummy");
+  if (std::none_of(extra.begin(), extra.end(),
+                   [](const std::string& mine) { return mine.starts_with("SDL_AUDIODRIVER="); }))
+    environment.push_back("SDL_AUDIODRIVER=dummy");
   for (const std::string& mine : extra)
     if (mine.back() != '=') environment.push_back(mine);
   std::vector<char*> env;

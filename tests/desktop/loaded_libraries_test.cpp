@@ -1,5 +1,5 @@
 // What a running player holds in memory: none of the libraries that only the
-// scene tools need, whatever SDL and the sound server load after start.
+// scene tools need, and no sound library before a track plays.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,10 @@ TEST_F(LoadedLibrariesTest, APlayerMapsNoneOfTheSceneToolsLibraries) {
   StartPlayer(WriteStillPage);
   std::ifstream file("/proc/" + std::to_string(player) + "/maps");
   const std::string maps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "not the player's maps:\n" << maps;
+  ASSERT_NE(maps.find("libX11"), std::string::npos) << "not the player's maps:\n" << maps;
   EXPECT_EQ(testing::SceneToolLibrariesIn(maps), std::vector<std::string>{});
+  // A scene that plays no track never opens the sound device.
+  EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << maps;
 }
 
 }  // namespace
