@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +45,34 @@ void SetAtomProperty(Display* display, Window window, const char* property, cons
   const Atom atom = XInternAtom(display, value, False);
   XChangeProperty(display, window, XInternAtom(display, property, False), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&atom), 1);
+}
+
+// Set by a request to end from outside (Ctrl+C in the terminal, the session
+// ending); the loop hears of it as of the close button.
+volatile std::sig_atomic_t endAsked = 0;
+
+void AskToEnd(int) {
+  endAsked = 1;
+  WakeEventLoop();
+}
+
+// Only where the signal would end the program outright: one ignored by
+// whoever started the player stays ignored.
+void EndOnSignals(bool on) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) continue;
+    struct sigaction wanted {};
+    sigemptyset(&wanted.sa_mask);
+    if (on && current.sa_handler == SIG_DFL) {
+      wanted.sa_handler = &AskToEnd;
+    } else if (!on && current.sa_handler == &AskToEnd) {
+      wanted.sa_handler = SIG_DFL;
+    } else {
+      continue;
+    }
+    ::sigaction(signal, &wanted, nullptr);
+  }
 }
 
 }  // namespace
@@ -157,9 +186,13 @@ X11Platform::X11Platform(ShadowPath shadow)
   // The form's colour shows wherever nothing has been painted yet.
   FillImage(255, 255, 255);
   boxes_ = std::make_unique<MessageWindows>(display_);
+  // The handler wakes the loop through the descriptor, made here, outside it.
+  EventLoopWakeDescriptor();
+  EndOnSignals(true);
 }
 
 X11Platform::~X11Platform() {
+  EndOnSignals(false);
   boxes_.reset();
   for (Cursor cursor : installed_)
     if (cursor != None) XFreeCursor(display_, cursor);
@@ -399,8 +432,13 @@ void X11Platform::SendDrawnPixels() {
   }
   unsentWhole_ = false;
   unsentCount_ = 0;
-  if (pixelsSent_ && arrowWaits_) {
-    arrowWaits_ = false;
+  if (pixelsSent_ && cursorsWait_) {
+    cursorsWait_ = false;
+    for (int32_t number = 0; number < CursorSlots; ++number)
+      if (imageWaits_[number]) {
+        imageWaits_[number] = false;
+        MakeCursor(number, waitingImages_[number]);
+      }
     const int32_t wanted = currentCursor_;
     currentCursor_ = -1;
     SetCursor(wanted);
@@ -430,6 +468,16 @@ bool X11Platform::ThreadHasActiveWindow() {
 
 void X11Platform::InstallCursor(int32_t number, const CursorImage& image) {
   if (number < 0 || number >= CursorSlots) return;
+  if (!pixelsSent_) {
+    waitingImages_[number] = image;
+    imageWaits_[number] = true;
+    cursorsWait_ = true;
+    return;
+  }
+  MakeCursor(number, image);
+}
+
+void X11Platform::MakeCursor(int32_t number, const CursorImage& image) {
   // Bitmaps in X's own order: the leftmost pixel in a byte's lowest bit.
   constexpr int rowBytes = CursorImage::Size / 8;
   char source[CursorImage::Size * rowBytes] = {};
@@ -464,16 +512,14 @@ void X11Platform::SetCursor(int32_t number) {
   // Asked for on every turn: only a change reaches the X server.
   if (number == currentCursor_) return;
   currentCursor_ = number;
-  const bool installed = number >= 0 && number < CursorSlots && installed_[number] != None;
-  if (!installed && arrow_ == None) {
-    // Until then the window shows its parent's cursor, which on a desktop
-    // is the arrow as well.
-    if (!pixelsSent_) {
-      arrowWaits_ = true;
-      return;
-    }
-    arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+  // Until then the window shows its parent's cursor, which on a desktop is
+  // the arrow.
+  if (!pixelsSent_) {
+    cursorsWait_ = true;
+    return;
   }
+  const bool installed = number >= 0 && number < CursorSlots && installed_[number] != None;
+  if (!installed && arrow_ == None) arrow_ = XCreateFontCursor(display_, XC_left_ptr);
   const Cursor cursor = installed ? installed_[number] : arrow_;
   if (cursor != None) XDefineCursor(display_, window_, cursor);
 }
@@ -494,6 +540,10 @@ void X11Platform::PumpEvents(WindowEvents& events) {
     events.Paint();
   }
   DeliverMediaNotices();
+  if (endAsked != 0) {
+    endAsked = 0;
+    events.CloseRequested();
+  }
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);

@@ -98,6 +98,7 @@ class X11Platform final : public Platform {
   // moved unseen.
   ScreenPoint CurrentPointer();
   void AskToBeActive();
+  void MakeCursor(int32_t number, const CursorImage& image);
 
   Display* display_ = nullptr;
   Window window_ = None;
@@ -135,9 +136,13 @@ class X11Platform final : public Platform {
   Cursor installed_[CursorSlots] = {};
   Cursor arrow_ = None;
   int32_t currentCursor_ = -1;
-  // The arrow comes from the desktop's cursor theme, a file read and scaled
-  // on the spot: it is made once the first pixels are on the screen.
-  bool arrowWaits_ = false;
+  // Xlib hands every new cursor to the desktop's cursor theme first (a
+  // library loaded and theme files read, and for the arrow a file scaled on
+  // the spot): cursors are made once the first pixels are on the screen,
+  // until then only noted.
+  bool cursorsWait_ = false;
+  CursorImage waitingImages_[CursorSlots];
+  bool imageWaits_[CursorSlots] = {};
   bool pixelsSent_ = false;
   // Drawn pixels wait in the image until the player next looks for events
   // or waits, so that a turn's page, or the strips a repaint draws and the

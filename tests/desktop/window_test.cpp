@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "shell/artwork.h"
@@ -96,9 +97,10 @@ TEST_P(ShadowTest, DesktopShowsThroughTheDogEarAndDarkenedInTheShadow) {
   EXPECT_FALSE(darkened(shot, 600, 64));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ShadowTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
-  return param.param ? "SharedMemory" : "NoSharedMemory";
-});
+INSTANTIATE_TEST_SUITE_P(Display, ShadowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "SharedMemory" : "NoSharedMemory";
+                         });
 
 TEST_F(WindowTest, WindowManagersCloseEndsTheProgram) {
   StartPlayer(WriteStillPage);
@@ -106,6 +108,19 @@ TEST_F(WindowTest, WindowManagersCloseEndsTheProgram) {
   const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "still running after the close request";
   EXPECT_EQ(*status, 0) << PlayerErrors();
+}
+
+// As the close button does: the session ending, or Ctrl+C where it was
+// started.
+TEST_F(WindowTest, TerminateAndInterruptEndTheProgramAsItsCloseDoes) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    StartPlayer(WriteStillPage);
+    ASSERT_EQ(::kill(player, signal), 0);
+    const std::optional<int> status = WaitForExit(player, Patience);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(*status, 0) << PlayerErrors();
+  }
 }
 
 TEST(NoDisplay, ClearMessageNamingDisplayAndStatus1) {
