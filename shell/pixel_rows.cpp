@@ -32,6 +32,14 @@ void ExpandPortable(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
   }
 }
 
+void PackPortable(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels) {
+  for (int32_t i = 0; i < pixels; ++i, bgrx += 4, bgr += 3) {
+    bgr[0] = bgrx[0];
+    bgr[1] = bgrx[1];
+    bgr[2] = bgrx[2];
+  }
+}
+
 #ifdef WASHI_HAS_WIDEN_SHUFFLE
 // Four pixels a shuffle, three times the word loop: the rows of a fading
 // line are widened on every turn.
@@ -48,6 +56,21 @@ __attribute__((target("ssse3"))) void ExpandShuffled(const uint8_t* bgr, uint8_t
 }
 #endif
 
+#ifdef WASHI_HAS_WIDEN_SHUFFLE
+// A window's worth of the desktop is read back for its shadow.
+__attribute__((target("ssse3"))) void PackShuffled(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels) {
+  const __m128i narrow = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int32_t i = 0;
+  // A store writes 16 bytes for the 12 it means: it stops while two pixels
+  // and more lie beyond them, which the next store or the tail writes over.
+  for (; i + 6 <= pixels; i += 4, bgrx += 16, bgr += 12) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgrx));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm_shuffle_epi8(in, narrow));
+  }
+  PackPortable(bgrx, bgr, pixels - i);
+}
+#endif
+
 using Expand = void (*)(const uint8_t*, uint8_t*, int32_t);
 
 Expand ExpandOn(DrawPath path) {
@@ -58,7 +81,24 @@ Expand ExpandOn(DrawPath path) {
   return ExpandPortable;
 }
 
+Expand PackOn(DrawPath path) {
+#ifdef WASHI_HAS_WIDEN_SHUFFLE
+  if (path != DrawPath::Portable) return PackShuffled;
+#endif
+  (void)path;
+  return PackPortable;
+}
+
 }  // namespace
+
+void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels) {
+  static const Expand best = PackOn(FastestDrawPath());
+  best(bgrx, bgr, pixels);
+}
+
+void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels, DrawPath path) {
+  PackOn(path)(bgrx, bgr, pixels);
+}
 
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
   static const Expand best = ExpandOn(FastestDrawPath());

@@ -17,4 +17,10 @@ void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels);
 // loop, or byte shuffles on the x86 paths. Every path gives the same bytes.
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, DrawPath path);
 
+// The other way, for pixels read back from the screen: drops every fourth
+// byte. Reads exactly 4 * pixels bytes and writes 3 * pixels; the two must
+// not overlap.
+void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels);
+void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels, DrawPath path);
+
 }  // namespace washi

@@ -12,6 +12,7 @@
 
 #include "shell/backend/shared_band_image.h"
 #include "shell/backend/x11_error_trap.h"
+#include "shell/pixel_rows.h"
 
 namespace washi {
 
@@ -393,13 +394,8 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
     for (int32_t y = bandTop; y < bandBottom; ++y) {
       uint8_t* out = row0 + (y - topLeft.Y) * strideBytes + static_cast<size_t>(left - topLeft.X) * 3;
       if (plain) {
-        const auto* in =
-            reinterpret_cast<const uint8_t*>(image->data + (y - bandTop) * image->bytes_per_line);
-        for (int32_t x = left; x < right; ++x, in += 4, out += 3) {
-          out[0] = in[0];
-          out[1] = in[1];
-          out[2] = in[2];
-        }
+        PackBgrxToBgr(reinterpret_cast<const uint8_t*>(image->data + (y - bandTop) * image->bytes_per_line),
+                      out, right - left);
       } else {
         for (int32_t x = left; x < right; ++x, out += 3) {
           const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), x - left, y - bandTop);

@@ -432,17 +432,6 @@ void X11Platform::SendDrawnPixels() {
   }
   unsentWhole_ = false;
   unsentCount_ = 0;
-  if (pixelsSent_ && cursorsWait_) {
-    cursorsWait_ = false;
-    for (int32_t number = 0; number < CursorSlots; ++number)
-      if (imageWaits_[number]) {
-        imageWaits_[number] = false;
-        MakeCursor(number, waitingImages_[number]);
-      }
-    const int32_t wanted = currentCursor_;
-    currentCursor_ = -1;
-    SetCursor(wanted);
-  }
 }
 
 ScreenPoint X11Platform::CurrentPointer() {
@@ -468,13 +457,10 @@ bool X11Platform::ThreadHasActiveWindow() {
 
 void X11Platform::InstallCursor(int32_t number, const CursorImage& image) {
   if (number < 0 || number >= CursorSlots) return;
-  if (!pixelsSent_) {
-    waitingImages_[number] = image;
-    imageWaits_[number] = true;
-    cursorsWait_ = true;
-    return;
-  }
-  MakeCursor(number, image);
+  waitingImages_[number] = image;
+  imageWaits_[number] = true;
+  // The one shown now is made anew.
+  if (currentCursor_ == number) currentCursor_ = -1;
 }
 
 void X11Platform::MakeCursor(int32_t number, const CursorImage& image) {
@@ -505,20 +491,21 @@ void X11Platform::MakeCursor(int32_t number, const CursorImage& image) {
   if (cursor == None) return;
   if (installed_[number] != None) XFreeCursor(display_, installed_[number]);
   installed_[number] = cursor;
-  if (currentCursor_ == number) currentCursor_ = -1;
 }
 
 void X11Platform::SetCursor(int32_t number) {
   // Asked for on every turn: only a change reaches the X server.
   if (number == currentCursor_) return;
   currentCursor_ = number;
-  // Until then the window shows its parent's cursor, which on a desktop is
-  // the arrow.
-  if (!pixelsSent_) {
-    cursorsWait_ = true;
-    return;
+  // Until the pointer moves over the window it shows its parent's cursor,
+  // which on a desktop is the arrow as well.
+  if (!pointerHasMoved_) return;
+  const bool known = number >= 0 && number < CursorSlots;
+  if (known && imageWaits_[number]) {
+    imageWaits_[number] = false;
+    MakeCursor(number, waitingImages_[number]);
   }
-  const bool installed = number >= 0 && number < CursorSlots && installed_[number] != None;
+  const bool installed = known && installed_[number] != None;
   if (!installed && arrow_ == None) arrow_ = XCreateFontCursor(display_, XC_left_ptr);
   const Cursor cursor = installed ? installed_[number] : arrow_;
   if (cursor != None) XDefineCursor(display_, window_, cursor);
@@ -614,6 +601,12 @@ void X11Platform::TakeEvent(XEvent& event, WindowEvents& events) {
     case MotionNotify:
       pointer_ = {event.xmotion.x_root, event.xmotion.y_root};
       pointerKnown_ = true;
+      if (!pointerHasMoved_) {
+        pointerHasMoved_ = true;
+        const int32_t wanted = currentCursor_;
+        currentCursor_ = -1;
+        SetCursor(wanted);
+      }
       break;
     case FocusOut:
       // Keys let go elsewhere are not reported here.

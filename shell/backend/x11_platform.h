@@ -138,9 +138,9 @@ class X11Platform final : public Platform {
   int32_t currentCursor_ = -1;
   // Xlib hands every new cursor to the desktop's cursor theme first (a
   // library loaded and theme files read, and for the arrow a file scaled on
-  // the spot): cursors are made once the first pixels are on the screen,
-  // until then only noted.
-  bool cursorsWait_ = false;
+  // the spot): cursors are made when first shown, and none is shown before
+  // the pointer first moves over the window.
+  bool pointerHasMoved_ = false;
   CursorImage waitingImages_[CursorSlots];
   bool imageWaits_[CursorSlots] = {};
   bool pixelsSent_ = false;

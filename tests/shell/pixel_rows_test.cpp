@@ -1,7 +1,7 @@
-// Rows widened for the screen: every pixel keeps its three colour bytes and
-// gets a zero fourth, whatever the row's width and on every path the machine
-// has, and nothing outside the two rows is read or written (the sanitizer
-// build sees to the buffers' ends).
+// Rows widened for the screen and narrowed back from it: every pixel keeps
+// its three colour bytes (and gets a zero fourth), whatever the row's width
+// and on every path the machine has, and nothing outside the two rows is
+// read or written (the sanitizer build sees to the buffers' ends).
 
 #include "shell/pixel_rows.h"
 
@@ -31,9 +31,29 @@ TEST(PixelRows, EveryPixelKeepsItsColoursAndGetsAZeroFourthByte) {
       ExpandBgrToBgrx(bgr.get(), bgrx.get(), pixels, path);
 
       for (int32_t p = 0; p < pixels; ++p) {
-        for (int32_t c = 0; c < 3; ++c) ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << "pixel " << p << ", byte " << c;
+        for (int32_t c = 0; c < 3; ++c)
+          ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << "pixel " << p << ", byte " << c;
         ASSERT_EQ(bgrx[p * 4 + 3], 0) << "pixel " << p;
       }
+    }
+  }
+}
+
+TEST(PixelRows, NarrowingDropsTheFourthByteOfEveryPixel) {
+  const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 656};
+  for (const DrawPath path : AllDrawPaths) {
+    if (!DrawPathAvailable(path)) continue;
+    for (const int32_t pixels : widths) {
+      SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << ", " << pixels << " pixels");
+      const auto bgrx = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 4);
+      const auto bgr = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 3);
+      for (int32_t i = 0; i < pixels * 4; ++i) bgrx[i] = static_cast<uint8_t>(0xFF - i * 7);
+
+      PackBgrxToBgr(bgrx.get(), bgr.get(), pixels, path);
+
+      for (int32_t p = 0; p < pixels; ++p)
+        for (int32_t c = 0; c < 3; ++c)
+          ASSERT_EQ(bgr[p * 3 + c], bgrx[p * 4 + c]) << "pixel " << p << ", byte " << c;
     }
   }
 }
