@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -88,6 +89,19 @@ std::vector<uint8_t> LoadSound(SDL_RWops* stream, const SDL_AudioSpec& device, s
   return sound;
 }
 
+// SDL's audio connects to the session bus as it starts; where there is
+// none, the bus library starts a bus daemon of its own (dbus-launch) for us,
+// which holds up the first track and leaves a process behind. The player
+// needs no bus: with none running, it is told there is none.
+void DeclineSessionBusLaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    struct stat status {};
+    if (::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 }  // namespace
 
 // Runs on SDL's audio thread with the device locked: copies the sounding
@@ -136,6 +150,7 @@ void SdlMediaPlayer::OpenDevice() {
     return device_ != 0;
   };
   std::string reason;
+  DeclineSessionBusLaunch();
   if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     if (open()) return;
     reason = Sdl().SDL_GetError();

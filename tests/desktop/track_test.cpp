@@ -1,10 +1,12 @@
 // Tracks in the running player: the sound library comes in with the first
-// track, and a track's end reaches the scene through the window's own event
-// loop (a looped track starts again at each end).
+// track, without a session bus of its own, and a track's end reaches the
+// scene through the window's own event loop (a looped track starts again at
+// each end).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,7 +60,18 @@ TEST_F(TrackTest, ALoopedTrackStartsAgainAtEachEndAndSDLComesWithTheFirstTrack) 
       .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
   WriteShortTrack(gameDir + "/CD/Track1.wav");
   const std::string output = session.Folder() + "/sound.raw";
-  LaunchPlayer(gameDir, {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output});
+  // With no session bus, the sound library's bus client would start one of
+  // its own through dbus-launch: a stand-in on the PATH notes
+  // any such start.
+  const std::string bin = session.Folder() + "/bin";
+  const std::string launched = session.Folder() + "/dbus-launched";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/dbus-launch") << "#!/bin/sh\ntouch '" << launched << "'\nexit 1\n";
+  std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  LaunchPlayer(gameDir, {},
+               {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output, "DBUS_SESSION_BUS_ADDRESS=",
+                "XDG_RUNTIME_DIR=", "PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
   window = WaitForWindow(656, 384);
   ASSERT_FALSE(window.empty()) << PlayerErrors();
 
@@ -85,6 +98,7 @@ TEST_F(TrackTest, ALoopedTrackStartsAgainAtEachEndAndSDLComesWithTheFirstTrack) 
   std::ifstream maps("/proc/" + std::to_string(player) + "/maps");
   const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
   EXPECT_NE(mapped.find("libSDL2"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(launched)) << "the player started a session bus of its own";
 }
 
 }  // namespace
