@@ -71,42 +71,45 @@ __attribute__((target("ssse3"))) void PackShuffled(const uint8_t* bgrx, uint8_t*
 }
 #endif
 
-using Expand = void (*)(const uint8_t*, uint8_t*, int32_t);
+using Convert = void (*)(const uint8_t*, uint8_t*, int32_t);
 
-Expand ExpandOn(DrawPath path) {
+// A row conversion on each path: the byte shuffles on every x86 path, where
+// the compiler can make them.
+struct RowConversion {
+  Convert portable;
+  Convert shuffled;
+};
 #ifdef WASHI_HAS_WIDEN_SHUFFLE
-  if (path != DrawPath::Portable) return ExpandShuffled;
+constexpr RowConversion Widening{ExpandPortable, ExpandShuffled};
+constexpr RowConversion Narrowing{PackPortable, PackShuffled};
+#else
+constexpr RowConversion Widening{ExpandPortable, nullptr};
+constexpr RowConversion Narrowing{PackPortable, nullptr};
 #endif
-  (void)path;
-  return ExpandPortable;
-}
 
-Expand PackOn(DrawPath path) {
-#ifdef WASHI_HAS_WIDEN_SHUFFLE
-  if (path != DrawPath::Portable) return PackShuffled;
-#endif
-  (void)path;
-  return PackPortable;
+Convert On(const RowConversion& conversion, DrawPath path) {
+  return path != DrawPath::Portable && conversion.shuffled != nullptr ? conversion.shuffled
+                                                                      : conversion.portable;
 }
 
 }  // namespace
 
 void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels) {
-  static const Expand best = PackOn(FastestDrawPath());
+  static const Convert best = On(Narrowing, FastestDrawPath());
   best(bgrx, bgr, pixels);
 }
 
 void PackBgrxToBgr(const uint8_t* bgrx, uint8_t* bgr, int32_t pixels, DrawPath path) {
-  PackOn(path)(bgrx, bgr, pixels);
+  On(Narrowing, path)(bgrx, bgr, pixels);
 }
 
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels) {
-  static const Expand best = ExpandOn(FastestDrawPath());
+  static const Convert best = On(Widening, FastestDrawPath());
   best(bgr, bgrx, pixels);
 }
 
 void ExpandBgrToBgrx(const uint8_t* bgr, uint8_t* bgrx, int32_t pixels, DrawPath path) {
-  ExpandOn(path)(bgr, bgrx, pixels);
+  On(Widening, path)(bgr, bgrx, pixels);
 }
 
 }  // namespace washi

@@ -11,6 +11,7 @@
 
 #include "fonts/japanese_font.h"
 #include "format/utf8.h"
+#include "shell/backend/x11_properties.h"
 
 namespace washi {
 
@@ -158,15 +159,9 @@ int32_t MessageWindows::Open(Window owner, ScreenPoint ownerTopLeft, PixelSize o
   XSetWMHints(display_, box.window, &wmHints);
   // A dialog of the form's, modal for it.
   XSetTransientForHint(display_, box.window, owner);
-  const Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", False);
-  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
-  const Atom dialog = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
-  const long pid = ::getpid();
-  XChangeProperty(display_, box.window, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  SetAtomProperty(display_, box.window, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+  SetAtomProperty(display_, box.window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+  SetOwnerProcess(display_, box.window);
   XMapRaised(display_, box.window);
   XFlush(display_);
   boxes_.push_back(std::move(box));

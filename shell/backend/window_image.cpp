@@ -27,7 +27,8 @@ unsigned long Scaled(uint8_t value, unsigned long mask) {
 
 }  // namespace
 
-WindowImage::WindowImage(Display* display, Visual* visual, int depth, int32_t width, int32_t height)
+WindowImage::WindowImage(Display* display, Visual* visual, int depth, int32_t width, int32_t height,
+                         Memory memory)
     : display_(display), width_(width), height_(height) {
   if (width <= 0 || height <= 0) return;
   const auto w = static_cast<unsigned>(width);
@@ -45,7 +46,8 @@ WindowImage::WindowImage(Display* display, Visual* visual, int depth, int32_t wi
       if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
       if (address != reinterpret_cast<void*>(-1)) {
         segment_.shmaddr = image_->data = static_cast<char*>(address);
-        segment_.readOnly = True;
+        // Written by the server when a band of the screen is read into it.
+        segment_.readOnly = False;
         // A display on another machine cannot reach our memory.
         ErrorTrap trap(display_);
         shared_ = XShmAttach(display_, &segment_) != 0 && !trap.Failed();
@@ -53,7 +55,7 @@ WindowImage::WindowImage(Display* display, Visual* visual, int depth, int32_t wi
       if (!shared_) Release();
     }
   }
-  if (image_ == nullptr) {
+  if (image_ == nullptr && memory == Memory::SharedOrOwn) {
     image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0);
     if (image_ == nullptr) return;
     image_->data = static_cast<char*>(std::calloc(static_cast<size_t>(image_->bytes_per_line), h));
@@ -63,6 +65,7 @@ WindowImage::WindowImage(Display* display, Visual* visual, int depth, int32_t wi
       return;
     }
   }
+  if (image_ == nullptr) return;
   plain_ = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst && image_->red_mask == 0xFF0000 &&
            image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF;
 }
@@ -104,6 +107,13 @@ void WindowImage::Fill(unsigned long pixel) {
   }
   for (int32_t y = 0; y < height_; ++y)
     for (int32_t x = 0; x < width_; ++x) XPutPixel(image_, x, y, pixel);
+}
+
+const XImage* WindowImage::ReadShared(Drawable drawable, int32_t x, int32_t y, int32_t rows) {
+  if (!shared_ || rows <= 0 || rows > height_) return nullptr;
+  // Fewer rows fill the top of the image: the rows' stride stays the same.
+  image_->height = rows;
+  return XShmGetImage(display_, drawable, image_, x, y, AllPlanes) != 0 ? image_ : nullptr;
 }
 
 void WindowImage::Send(Window window, GC gc, const RegionRect* rects, int count) {

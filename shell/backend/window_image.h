@@ -1,9 +1,10 @@
 #pragma once
 
-// A window's pixels on our side of the X connection: the program draws into
-// them and sends rectangles of them to the window. Through shared memory
-// where the display allows it (the server reads them where they lie), over
-// the socket otherwise (a display on another machine).
+// Pixels on our side of the X connection: a window's, which the program
+// draws into and sends rectangles of to the window, or a band of the screen
+// read back. Through shared memory where the display allows it (the server
+// reads and writes them where they lie), over the socket otherwise (a
+// display on another machine).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,8 +18,11 @@ namespace washi {
 
 class WindowImage {
  public:
-  // Fails (Valid() false) only when not even memory for the image is had.
-  WindowImage(Display* display, Visual* visual, int depth, int32_t width, int32_t height);
+  enum class Memory : uint8_t { SharedOrOwn, SharedOnly };
+  // Fails (Valid() false) when not even memory for the image is had, or,
+  // with SharedOnly, when the display cannot share it.
+  WindowImage(Display* display, Visual* visual, int depth, int32_t width, int32_t height,
+              Memory memory = Memory::SharedOrOwn);
   ~WindowImage();
   WindowImage(const WindowImage&) = delete;
   WindowImage& operator=(const WindowImage&) = delete;
@@ -44,6 +48,9 @@ class WindowImage {
     const RegionRect whole{0, 0, width_, height_};
     Send(window, gc, &whole, 1);
   }
+  // A shared image's top `rows` rows read from `drawable` at (x, y); nullptr
+  // when X refused (the band does not lie on it). Call within an error trap.
+  const XImage* ReadShared(Drawable drawable, int32_t x, int32_t y, int32_t rows);
 
  private:
   void Release();

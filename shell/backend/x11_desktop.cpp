@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/shared_band_image.h"
+#include "shell/backend/window_image.h"
 #include "shell/backend/x11_error_trap.h"
+#include "shell/backend/x11_properties.h"
 #include "shell/pixel_rows.h"
 
 namespace washi {
@@ -325,16 +326,8 @@ std::optional<WindowHandle> X11Desktop::WindowBeneath(ScreenPoint point) {
 void X11Desktop::Activate(WindowHandle handle) {
   const auto window = static_cast<Window>(handle);
   if (HasWindowManager()) {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = netActiveWindow_;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // on behalf of the user, as a pager does
-    event.xclient.data.l[1] = CurrentTime;
-    event.xclient.data.l[2] = static_cast<long>(window_);
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    // On behalf of the user, as a pager does.
+    SendToWindowManager(display_, window, netActiveWindow_, {2, CurrentTime, static_cast<long>(window_), 0});
   } else {
     ErrorTrap trap(display_);
     XRaiseWindow(display_, window);
@@ -367,9 +360,14 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
   // larger bands (a round trip each); the image is kept for the next
   // capture, which is most often as wide.
   constexpr int32_t SharedBandRows = 128;
-  if (!bandImage_ || bandImage_->Width() != right - left)
-    bandImage_ = std::make_unique<SharedBandImage>(display_, right - left, SharedBandRows);
-  const int32_t bandRows = bandImage_->Usable() ? SharedBandRows : SocketBandRows;
+  if (!bandImage_ || bandImage_->Width() != right - left) {
+    const int screen = DefaultScreen(display_);
+    bandImage_ = std::make_unique<WindowImage>(display_, DefaultVisual(display_, screen),
+                                               DefaultDepth(display_, screen), right - left, SharedBandRows,
+                                               WindowImage::Memory::SharedOnly);
+  }
+  const bool shared = bandImage_->Valid();
+  const int32_t bandRows = shared ? SharedBandRows : SocketBandRows;
   // One trap for all the bands: a band that fails comes back as no image,
   // and a trap per band cost three more round trips each.
   ErrorTrap trap(display_);
@@ -377,8 +375,8 @@ void X11Desktop::Capture(ScreenPoint topLeft, int32_t width, int32_t height, uin
     const int32_t bandBottom = std::min(bandTop + bandRows, bottom);
     XImage* copied = nullptr;
     const XImage* image = nullptr;
-    if (bandImage_->Usable()) {
-      image = bandImage_->Read(root_, left, bandTop, bandBottom - bandTop);
+    if (shared) {
+      image = bandImage_->ReadShared(root_, left, bandTop, bandBottom - bandTop);
     } else {
       image = copied = XGetImage(display_, root_, left, bandTop, static_cast<unsigned>(right - left),
                                  static_cast<unsigned>(bandBottom - bandTop), AllPlanes, ZPixmap);

@@ -30,7 +30,7 @@ TranslucencySupport ProbeTranslucency(Display* display);
 // is ignored, on every connection of the program.
 void IgnoreXErrors();
 
-class SharedBandImage;
+class WindowImage;
 
 class X11Desktop {
  public:
@@ -95,8 +95,8 @@ class X11Desktop {
   Window active_ = None;
   bool fullScreenKnown_ = false;
   bool fullScreen_ = false;
-  Window managerCheck_ = None;  // the window manager's check window, watched for its end
-  std::unique_ptr<SharedBandImage> bandImage_;
+  Window managerCheck_ = None;              // the window manager's check window, watched for its end
+  std::unique_ptr<WindowImage> bandImage_;  // shared memory for the capture, or none
 };
 
 }  // namespace washi

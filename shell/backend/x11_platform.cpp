@@ -18,6 +18,7 @@
 #include "shell/backend/event_loop_wake.h"
 #include "shell/backend/sdl_media_player.h"
 #include "shell/backend/x11_keys.h"
+#include "shell/backend/x11_properties.h"
 #include "shell/pixel_rows.h"
 #include "shell/window_geometry.h"
 #include "shell/window_scale.h"
@@ -39,12 +40,6 @@ bool Intersect(const RegionRect& a, const RegionRect& b, RegionRect& out) {
   out = {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
          std::min(a.Bottom, b.Bottom)};
   return out.Left < out.Right && out.Top < out.Bottom;
-}
-
-void SetAtomProperty(Display* display, Window window, const char* property, const char* value) {
-  const Atom atom = XInternAtom(display, value, False);
-  XChangeProperty(display, window, XInternAtom(display, property, False), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&atom), 1);
 }
 
 // Set by a request to end from outside (Ctrl+C in the terminal, the session
@@ -139,20 +134,15 @@ X11Platform::X11Platform(ShadowPath shadow)
   char title[] = "washi";
   char* titles[] = {title};
   XStringListToTextProperty(titles, 1, &name);
-  XSizeHints* sizeHints = XAllocSizeHints();
   XWMHints* wmHints = XAllocWMHints();
   XClassHint* classHint = XAllocClassHint();
-  sizeHints->flags = USPosition | PPosition;
-  sizeHints->x = StartPosition.X;
-  sizeHints->y = StartPosition.Y;
   wmHints->flags = InputHint | StateHint;
   wmHints->input = True;
   wmHints->initial_state = NormalState;
   classHint->res_name = title;
   classHint->res_class = title;
-  XSetWMProperties(display_, window_, &name, &name, nullptr, 0, sizeHints, wmHints, classHint);
+  XSetWMProperties(display_, window_, &name, &name, nullptr, 0, nullptr, wmHints, classHint);
   XFree(name.value);
-  XFree(sizeHints);
   XFree(wmHints);
   XFree(classHint);
   SetSizeHints(false);
@@ -165,9 +155,7 @@ X11Platform::X11Platform(ShadowPath shadow)
   XChangeProperty(display_, window_, motifHints, motifHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(noDecorations), 5);
   SetAtomProperty(display_, window_, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL");
-  const long pid = ::getpid();
-  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  SetOwnerProcess(display_, window_);
   // Held keys repeat as presses alone, not as release and press again.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
@@ -280,20 +268,6 @@ void X11Platform::ShowWindow() {
   XFlush(display_);
   // The window manager gives it the keyboard once it has it on the screen.
   activateOnMap_ = true;
-}
-
-void X11Platform::AskToBeActive() {
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window_;
-  event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // an application asking for itself
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
-  XFlush(display_);
 }
 
 void X11Platform::SetCaption(const std::string& caption) {
@@ -561,7 +535,10 @@ void X11Platform::TakeEvent(XEvent& event, WindowEvents& events) {
       pointerKnown_ = false;
       if (activateOnMap_) {
         activateOnMap_ = false;
-        AskToBeActive();
+        // An application asking for itself.
+        SendToWindowManager(display_, window_, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False),
+                            {1, CurrentTime, 0, 0});
+        XFlush(display_);
       }
       break;
     case UnmapNotify:
@@ -726,17 +703,10 @@ bool X11Platform::SetFullScreen(bool on) {
   SendDrawnPixels();
   // The window's size is its own only outside full screen.
   if (on) SetSizeHints(true);
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window_;
-  event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
-  event.xclient.data.l[3] = 1;  // asked by an application
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
+  // Added or removed, as an application asks.
+  SendToWindowManager(
+      display_, window_, XInternAtom(display_, "_NET_WM_STATE", False),
+      {on ? 1 : 0, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False)), 0, 1});
   XFlush(display_);
   return true;
 }

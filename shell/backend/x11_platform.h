@@ -97,7 +97,6 @@ class X11Platform final : public Platform {
   // The pointer as X last reported it, asked for again only when it may have
   // moved unseen.
   ScreenPoint CurrentPointer();
-  void AskToBeActive();
   void MakeCursor(int32_t number, const CursorImage& image);
 
   Display* display_ = nullptr;

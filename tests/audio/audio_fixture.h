@@ -18,49 +18,12 @@
 
 #include "shell/backend/sdl_media_player.h"
 #include "shell/track_player.h"
+#include "tests/support/wave_file.h"
 
 namespace washi {
 
-// A PCM wave file: `frames` holds the sample bytes as they go into the data
-// chunk (little-endian, channels interleaved).
-inline void WriteWave(const std::filesystem::path& path, uint32_t rate, uint16_t bits, uint16_t channels,
-                      const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> file;
-  auto u32 = [&file](uint32_t v) {
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&file](uint16_t v) {
-    file.push_back(static_cast<uint8_t>(v));
-    file.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto tag = [&file](const char* t) { file.insert(file.end(), t, t + 4); };
-  const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  tag("RIFF");
-  u32(static_cast<uint32_t>(36 + data.size()));
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(channels);
-  u32(rate);
-  u32(rate * blockAlign);
-  u16(blockAlign);
-  u16(bits);
-  tag("data");
-  u32(static_cast<uint32_t>(data.size()));
-  file.insert(file.end(), data.begin(), data.end());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
-inline std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> bytes;
-  for (int16_t s : samples) {
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s)));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-  }
-  return bytes;
-}
+using testing::SampleBytes;
+using testing::WriteWave;
 
 class AudioFixture : public ::testing::Test {
  protected:

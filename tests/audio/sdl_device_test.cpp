@@ -44,7 +44,7 @@ TEST_F(SilentDevice, FallsBackToSilentPlaybackWhenNoDeviceOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     Start(c.driver, c.diskFile);
     const bool silent = device->Silent();
 
@@ -54,7 +54,7 @@ TEST_F(SilentDevice, FallsBackToSilentPlaybackWhenNoDeviceOpens) {
     const bool stillLooping = tracks->Looping() && device->Position() < device->Length();
     tracks->PlayTrack(1);
     const bool ended = PumpUntil([&] { return ends == 3; });
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(silent);
     EXPECT_TRUE(looped);
@@ -70,9 +70,9 @@ TEST_F(SilentDevice, FallsBackToSilentPlaybackWhenNoDeviceOpens) {
 }
 
 TEST_F(SilentDevice, SaysNothingWhenADeviceOpens) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   Start("dummy");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(device->Silent());
 }
 

@@ -8,6 +8,7 @@
 #include "shell/artwork.h"
 #include "shell/form.h"
 #include "shell/window_geometry.h"
+#include "tests/support/wave_file.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::desktop {
@@ -136,6 +137,18 @@ void WriteDamagedPage(const std::string& gameDir) {
   w.Bind(target);
   w.Op(OpStop);
   WriteBlock0(gameDir, w.Finish());
+}
+
+void WriteLoopedTrack(const std::string& gameDir) {
+  BlockWriter w;
+  w.OpWithByte(OpLoopTrack, 1);
+  w.Op(OpStop);
+  w.Op(OpHalt);
+  WriteBlock0(gameDir, w.Finish());
+  std::filesystem::create_directories(gameDir + "/CD");
+  constexpr uint32_t Rate = 44100;
+  testing::WriteWave(gameDir + "/CD/Track1.wav", Rate, 16, 2,
+                     testing::SampleBytes(std::vector<int16_t>(Rate / 20 * 2, 3000)));
 }
 
 std::vector<uint8_t> PagePixels(const Screenshot& shot, int32_t left, int32_t top) {

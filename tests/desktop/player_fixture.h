@@ -32,6 +32,7 @@ void WriteTwoPages(const std::string& gameDir);       // eight small glyphs, a c
 void WriteTwoChoices(const std::string& gameDir);     // two choices leading to one and to six large glyphs
 void WriteSavingPage(const std::string& gameDir);     // saves the memo store, then waits for a click
 void WriteDamagedPage(const std::string& gameDir);    // text, then a tenth label: the scene stops
+void WriteLoopedTrack(const std::string& gameDir);    // loops track 1 (50 ms of one level) and stops
 
 // The page of the window at (left, top) on the screen (window rows 16-367),
 // less the dog-ear, which shows the desktop.

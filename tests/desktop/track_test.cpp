@@ -14,55 +14,17 @@
 #include <vector>
 
 #include "tests/desktop/player_fixture.h"
-#include "tools/blockwriter/block_writer.h"
 
 namespace washi::desktop {
 namespace {
 
 using TrackTest = PlayerTest;
 
-// 50 ms of a steady tone level, 16-bit stereo at the device's rate.
-void WriteShortTrack(const std::string& path) {
-  constexpr uint32_t Rate = 44100;
-  constexpr uint32_t Frames = Rate / 20;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&out](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [&out](uint16_t v) {
-    out.put(static_cast<char>(v));
-    out.put(static_cast<char>(v >> 8));
-  };
-  out << "RIFF";
-  u32(36 + Frames * 4);
-  out << "WAVEfmt ";
-  u32(16);
-  u16(1);  // PCM
-  u16(2);
-  u32(Rate);
-  u32(Rate * 4);
-  u16(4);
-  u16(16);
-  out << "data";
-  u32(Frames * 4);
-  for (uint32_t i = 0; i < Frames * 2; ++i) u16(3000);
-}
-
 TEST_F(TrackTest, ALoopedTrackStartsAgainAtEachEndAndSDLComesWithTheFirstTrack) {
-  BlockWriter w;
-  w.OpWithByte(OpLoopTrack, 1);
-  w.Op(OpStop);
-  w.Op(OpHalt);
-  std::filesystem::create_directories(gameDir + "/Block/DIV0");
-  std::filesystem::create_directories(gameDir + "/CD");
-  const std::vector<uint8_t> block = w.Finish();
-  std::ofstream(gameDir + "/Block/DIV0/Block0.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-  WriteShortTrack(gameDir + "/CD/Track1.wav");
+  WriteLoopedTrack(gameDir);
   const std::string output = session.Folder() + "/sound.raw";
   // With no session bus, the sound library's bus client would start one of
-  // its own through dbus-launch: a stand-in on the PATH notes
-  // any such start.
+  // its own through dbus-launch: a stand-in on the PATH notes any such start.
   const std::string bin = session.Folder() + "/bin";
   const std::string launched = session.Folder() + "/dbus-launched";
   std::filesystem::create_directories(bin);

@@ -12,11 +12,11 @@
 namespace washi::testing {
 namespace {
 
-TEST(PixelRows, EveryPixelKeepsItsColoursAndGetsAZeroFourthByte) {
+TEST(PixelRows, EveryPixelKeepsItsColoursBothWays) {
   // No pixel, one (only the byte-by-byte tail), two (one word and the tail),
   // widths either side of where the shuffles hand over to the tail, an odd
-  // width and the page's width.
-  const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 640};
+  // width and the page's and the window's widths.
+  const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 640, 656};
   for (const DrawPath path : AllDrawPaths) {
     if (!DrawPathAvailable(path)) continue;
     for (const int32_t pixels : widths) {
@@ -29,31 +29,17 @@ TEST(PixelRows, EveryPixelKeepsItsColoursAndGetsAZeroFourthByte) {
       for (int32_t i = 0; i < pixels * 4; ++i) bgrx[i] = 0xAA;
 
       ExpandBgrToBgrx(bgr.get(), bgrx.get(), pixels, path);
-
       for (int32_t p = 0; p < pixels; ++p) {
         for (int32_t c = 0; c < 3; ++c)
-          ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << "pixel " << p << ", byte " << c;
-        ASSERT_EQ(bgrx[p * 4 + 3], 0) << "pixel " << p;
+          ASSERT_EQ(bgrx[p * 4 + c], bgr[p * 3 + c]) << "widened pixel " << p << ", byte " << c;
+        ASSERT_EQ(bgrx[p * 4 + 3], 0) << "widened pixel " << p;
       }
-    }
-  }
-}
 
-TEST(PixelRows, NarrowingDropsTheFourthByteOfEveryPixel) {
-  const int32_t widths[] = {0, 1, 2, 5, 6, 7, 9, 10, 641, 656};
-  for (const DrawPath path : AllDrawPaths) {
-    if (!DrawPathAvailable(path)) continue;
-    for (const int32_t pixels : widths) {
-      SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << ", " << pixels << " pixels");
-      const auto bgrx = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 4);
-      const auto bgr = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 3);
-      for (int32_t i = 0; i < pixels * 4; ++i) bgrx[i] = static_cast<uint8_t>(0xFF - i * 7);
-
-      PackBgrxToBgr(bgrx.get(), bgr.get(), pixels, path);
-
-      for (int32_t p = 0; p < pixels; ++p)
-        for (int32_t c = 0; c < 3; ++c)
-          ASSERT_EQ(bgr[p * 3 + c], bgrx[p * 4 + c]) << "pixel " << p << ", byte " << c;
+      // Back from the screen the fourth byte is anything: it is dropped.
+      for (int32_t p = 0; p < pixels; ++p) bgrx[p * 4 + 3] = static_cast<uint8_t>(p * 13 + 1);
+      const auto narrowed = std::make_unique<uint8_t[]>(static_cast<size_t>(pixels) * 3);
+      PackBgrxToBgr(bgrx.get(), narrowed.get(), pixels, path);
+      for (int32_t i = 0; i < pixels * 3; ++i) ASSERT_EQ(narrowed[i], bgr[i]) << "narrowed byte " << i;
     }
   }
 }
