@@ -12,7 +12,7 @@
 
 #include "cli/command_error.h"
 #include "cli/command_run.h"
-#include "shell/preview_command.h"
+#include "app/preview_command.h"
 #include "tools/compiler/build_command.h"
 
 namespace {

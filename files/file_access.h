@@ -49,6 +49,16 @@ class ReadableFile {
 // not a regular file (a directory, a pipe).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
+enum class WriteMode {
+  Replace,    // whatever stands at the path is overwritten
+  CreateNew,  // made here or not at all: a file that stands there stays
+};
+
+// Writes `bytes` as the whole file at `path`. Throws FileError with the
+// system's reason for the step that failed (open, write or close); a file
+// it made and could not finish is removed, so no half-written file is left.
+void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, WriteMode mode = WriteMode::Replace);
+
 // The system's directory for temporary files, ending in a separator: $TMPDIR
 // when it is set and not empty, else /tmp; on Windows, GetTempPathW's.
 std::string SystemTempDir();
@@ -57,7 +67,11 @@ std::string SystemTempDir();
 // also when it ends in '\\').
 std::string WithTrailingSeparator(const std::string& directory);
 
-// The text of the last error of the C library (errno).
+// The text of the last error of the C library (errno). Read it straight
+// after the call that failed: a later call may change errno, and an errno of
+// 0 says no reason rather than "Success".
 std::string LastErrorText();
+// The text of error number `code`, as LastErrorText.
+std::string ErrorText(int code);
 
 }  // namespace washi::files

@@ -25,8 +25,13 @@ HANDLE AsHandle(intptr_t value) {
 
 }  // namespace
 
+std::string ErrorText(int code) {
+  if (code == 0) return "the system gave no reason";
+  return std::strerror(code);
+}
+
 std::string LastErrorText() {
-  return std::strerror(errno);
+  return ErrorText(errno);
 }
 
 bool FileExists(const std::string& path) {

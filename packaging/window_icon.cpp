@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "renderer/renderer.h"
-#include "shell/artwork.h"
-#include "shell/window_geometry.h"
+#include "player/artwork.h"
+#include "player/window_geometry.h"
 
 namespace washi {
 

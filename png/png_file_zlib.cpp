@@ -57,15 +57,7 @@ void WritePng(const std::string& path, const Image& image) {
     throw FileError(FileAction::Write, path, "the picture's pixels do not fill its size");
   }
   const std::vector<uint8_t> bytes = EncodePng(image);
-  std::FILE* file = files::OpenCFile(path, "wb");
-  if (file == nullptr) throw FileError(FileAction::Write, path, files::LastErrorText());
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !wrote) {
-    const std::string reason = files::LastErrorText();
-    std::error_code ignored;
-    std::filesystem::remove(files::Utf8Path(path), ignored);
-    throw FileError(FileAction::Write, path, reason);
-  }
+  files::WriteWholeFile(path, bytes);
 }
 
 }  // namespace washi::png

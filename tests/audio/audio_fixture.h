@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "shell/backend/sdl_media_player.h"
-#include "shell/track_player.h"
+#include "backends/sdl_audio/sdl_media_player.h"
+#include "player/track_player.h"
 #include "tests/support/wave_file.h"
 
 namespace washi {
@@ -30,6 +33,10 @@ class AudioFixture : public ::testing::Test {
   std::filesystem::path dir;
   std::filesystem::path output;
   std::unique_ptr<SdlMediaPlayer> device;
+  // The audio thread's calls of the wake hook the event loop would give it.
+  std::mutex wakeLock;
+  std::condition_variable woken;
+  int wakes = 0;
   std::unique_ptr<TrackPlayer> tracks;
   int ends = 0;     // notices that found the track at its end
   int notices = 0;  // all notices
@@ -56,7 +63,13 @@ class AudioFixture : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
     setenv("SDL_DISKAUDIOFILE", (diskFile.empty() ? output.string() : diskFile).c_str(), 1);
     ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
-    device = std::make_unique<SdlMediaPlayer>();
+    device = std::make_unique<SdlMediaPlayer>([this] {
+      {
+        const std::lock_guard<std::mutex> lock(wakeLock);
+        ++wakes;
+      }
+      woken.notify_all();
+    });
     tracks = std::make_unique<TrackPlayer>(*device, dir.string() + "/");
     device->SetNoticeHandler([this] {
       ++notices;
@@ -80,7 +93,7 @@ class AudioFixture : public ::testing::Test {
     const uint64_t start = SDL_GetTicks64();
     while (!done()) {
       if (SDL_GetTicks64() - start > limitMs) return false;
-      DeliverMediaNotices();
+      device->DeliverQueuedNotices();
       SDL_Delay(2);
     }
     return true;

@@ -2,14 +2,12 @@
 // ones, and falling back to silent playback when there is no sound device.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "shell/backend/event_loop_wake.h"
 #include "tests/audio/audio_fixture.h"
 
 namespace washi {
@@ -178,14 +176,18 @@ TEST_F(DeviceFiles, ShortAndCutFilesPlayAndLoop) {
 // on a settled page is seconds away: a track that ends meanwhile must wake it.
 TEST_F(DeviceFiles, ATrackEndWakesTheSleepingLoop) {
   WriteWave(TrackPath(1), 44100, 16, 2, ShortWave());
-  ClearEventLoopWake();
+  int before = 0;
+  {
+    const std::lock_guard<std::mutex> lock(wakeLock);
+    before = wakes;
+  }
   tracks->PlayTrack(1);
-  pollfd wake{EventLoopWakeDescriptor(), POLLIN, 0};
-  ASSERT_GE(wake.fd, 0);
-  // The bound only guards against a hang: the track lasts 50 ms.
-  ASSERT_EQ(::poll(&wake, 1, 10000), 1);
-  ClearEventLoopWake();
-  EXPECT_EQ(::poll(&wake, 1, 0), 0) << "a cleared wake stays readable";
+  {
+    std::unique_lock<std::mutex> lock(wakeLock);
+    // The bound only guards against a hang: the track lasts 50 ms.
+    ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(10), [&] { return wakes > before; }));
+  }
+  EXPECT_EQ(ends, 0) << "a notice is delivered only by the pump, never on the audio thread";
   ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
 }
 

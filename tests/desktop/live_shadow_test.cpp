@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/artwork.h"
-#include "shell/dog_ear.h"
-#include "shell/form.h"
-#include "shell/window_geometry.h"
+#include "player/artwork.h"
+#include "player/dog_ear.h"
+#include "player/form.h"
+#include "player/window_geometry.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {

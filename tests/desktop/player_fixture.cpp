@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/artwork.h"
-#include "shell/form.h"
-#include "shell/window_geometry.h"
+#include "player/artwork.h"
+#include "player/form.h"
+#include "player/window_geometry.h"
 #include "tests/support/wave_file.h"
 #include "tools/blockwriter/block_writer.h"
 

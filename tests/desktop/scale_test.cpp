@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/artwork.h"
-#include "shell/form.h"
-#include "shell/window_geometry.h"
+#include "player/artwork.h"
+#include "player/form.h"
+#include "player/window_geometry.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "shell/artwork.h"
+#include "player/artwork.h"
 #include "tests/desktop/player_fixture.h"
 
 namespace washi::desktop {

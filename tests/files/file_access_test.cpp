@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/engine_error.h"
 #include "files/file_error.h"
@@ -136,6 +139,56 @@ TEST_F(FileAccessTest, FileHostSpeaksTheEnginesTextsWhenAFileFails) {
       EXPECT_EQ(std::string(error.what()).substr(0, test.expected.size()), test.expected) << test.what;
     }
   }
+}
+
+}  // namespace
+}  // namespace washi
+
+namespace washi {
+namespace {
+
+using WholeFileWriteTest = testing::TempDirectory;
+
+// Each failure names the system's reason for the step that failed: never
+// the "Success" that errno says once a later call has cleared it.
+TEST_F(WholeFileWriteTest, FailuresSayWhyAndLeaveNoHalfFile) {
+  Put("taken", {9});
+  const std::vector<uint8_t> bytes(100000, 7);
+  struct Case {
+    const char* what;
+    std::string path;
+    files::WriteMode mode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder that is not there", dir + "missing/file", files::WriteMode::Replace, "No such file or directory"},
+      {"a full disk", "/dev/full", files::WriteMode::Replace, "No space left on device"},
+      {"a new file where one stands", dir + "taken", files::WriteMode::CreateNew, "File exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      files::WriteWholeFile(c.path, bytes, c.mode);
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_EQ(message.find("Success"), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(files::ReadWholeFile(dir + "taken"), std::vector<uint8_t>{9}) << "a file that stood is kept";
+}
+
+TEST_F(WholeFileWriteTest, WritesTheWholeFileOverWhatStood) {
+  Put("page.txt", {1, 2, 3, 4});
+  const std::vector<uint8_t> bytes = {5, 6};
+  files::WriteWholeFile(dir + "page.txt", bytes);
+  EXPECT_EQ(files::ReadWholeFile(dir + "page.txt"), bytes);
+}
+
+TEST(ErrorText, NoErrorIsNoSuccess) {
+  EXPECT_EQ(files::ErrorText(0), "the system gave no reason");
+  EXPECT_EQ(files::ErrorText(ENOENT), "No such file or directory");
 }
 
 }  // namespace

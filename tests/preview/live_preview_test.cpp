@@ -16,7 +16,7 @@
 #include "format/byte_order.h"
 #include "format/page.h"
 #include "format/save_file_image.h"
-#include "shell/preview_stepper.h"
+#include "app/preview_stepper.h"
 #include "tools/compiler/glyph_rasteriser.h"
 
 namespace washi::preview {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/media_player.h"
+#include "player/media_player.h"
 
 namespace washi {
 

@@ -2,7 +2,7 @@
 // tracks, the same commands and notices as the device itself once it is
 // needed, and a device that fails to open reported and tried again.
 
-#include "shell/deferred_media_player.h"
+#include "player/deferred_media_player.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/track_player.h"
+#include "player/track_player.h"
 #include "tests/support/fake_media_player.h"
 
 namespace washi {

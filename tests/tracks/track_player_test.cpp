@@ -1,4 +1,4 @@
-#include "shell/track_player.h"
+#include "player/track_player.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "cli/command_error.h"
 #include "cli/command_line.h"
 #include "files/file_access.h"
+#include "files/file_error.h"
 
 namespace washi {
 
@@ -90,13 +91,12 @@ void RunNewCommand(std::span<char*> args) {
   const fs::path source = folder / "block0.txt";
   // "x": made here or not at all, so a file that appeared since the check
   // above is never overwritten.
-  std::FILE* file = std::fopen(source.c_str(), "wx");
-  if (file == nullptr) throw Failure("cannot write " + source.string() + ": " + files::LastErrorText());
-  const bool written =
-      std::fwrite(kNewSceneSource.data(), 1, kNewSceneSource.size(), file) == kNewSceneSource.size();
-  if (std::fclose(file) != 0 || !written) {
-    fs::remove(source, code);
-    throw Failure("cannot write " + source.string() + ": " + files::LastErrorText());
+  try {
+    files::WriteWholeFile(source.string(),
+                          {reinterpret_cast<const uint8_t*>(kNewSceneSource.data()), kNewSceneSource.size()},
+                          files::WriteMode::CreateNew);
+  } catch (const FileError& error) {
+    throw Failure(error.what());
   }
   std::printf("washi new: wrote %s\n  build and play it: washi build %s -o GAME_DIR && washi play GAME_DIR\n",
               source.string().c_str(), folder.string().c_str());

@@ -43,10 +43,7 @@ std::string OutputPath(const std::string& outDir, const std::string& file) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  std::FILE* file = files::OpenCFile(path, "wb");
-  if (!file) throw FileError(FileAction::Write, path, files::LastErrorText());
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !wrote) throw FileError(FileAction::Write, path, files::LastErrorText());
+  files::WriteWholeFile(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 // The whole events file, checked before anything runs.

@@ -1,0 +1,41 @@
+// Every command, in the order --help lists them. The Windows build plays and
+// inspects games; scenes are made with the Linux build, whose scene tools
+// run in a program of their own (see scene_tools.h).
+
+#include "app/play_command.h"
+#include "app/subcommands.h"
+#include "tools/dump/dump_command.h"
+#include "tools/render/render_command.h"
+#ifndef _WIN32
+#include "app/scene_tools.h"
+#include "tools/compiler/new_command.h"
+#endif
+
+namespace washi::app {
+
+namespace {
+
+constexpr Subcommand kSubcommands[] = {
+    {{"play", washi::RunPlayCommand}, "play [GAME_DIR] [options]    play a game in its paper window"},
+#ifndef _WIN32
+    {{"preview", [](std::span<char*> args) { washi::RunInSceneTools("preview", args); }},
+     "preview SCENE_DIR [options]    play a scene folder, rebuilding it as its files are saved"},
+#endif
+    {{"render", washi::RunRenderCommand},
+     "render GAME_DIR --out DIR [options]    play a game headless, writing frames and state"},
+#ifndef _WIN32
+    {{"build", [](std::span<char*> args) { washi::RunInSceneTools("build", args); }},
+     "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder"},
+    {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
+#endif
+    {{"dump", washi::RunDumpCommand},
+     "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
+};
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() {
+  return kSubcommands;
+}
+
+}  // namespace washi::app
