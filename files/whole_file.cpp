@@ -41,8 +41,10 @@ void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, Wri
   errno = 0;
   if (std::fclose(file) != 0 && reason.empty()) reason = LastErrorText();
   if (reason.empty()) return;
+  // Only a plain file is ours to remove: a device or a pipe at the name is not.
   std::error_code ignored;
-  std::filesystem::remove(Utf8Path(path), ignored);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(Utf8Path(path), ignored)))
+    std::filesystem::remove(Utf8Path(path), ignored);
   throw FileError(FileAction::Write, path, reason);
 }
 

@@ -78,5 +78,30 @@ TEST_F(PreviewTest, AnEditShowsAtOnceAndABrokenLineKeepsTheOldText) {
       << "the old text did not stay";
 }
 
+// The preview opens its window as `washi play` does: at the scale asked for,
+// and full screen with F11.
+class PreviewScaleTest : public PlayerTest {
+ protected:
+  PreviewScaleTest() { session.SetScreenSize(1920, 1200); }
+};
+
+TEST_F(PreviewScaleTest, ScaleAndFullScreenAsThePlayerHasThem) {
+  const std::string scene = session.Folder() + "/scene";
+  std::filesystem::create_directories(scene);
+  SaveSource(scene, "あいう\n");
+  player = session.Spawn({WASHI_EXECUTABLE, "preview", scene, "--scale", "2"}, errFile);
+  ASSERT_GT(player, 0);
+  window = WaitForWindow(1312, 768);
+  ASSERT_FALSE(window.empty()) << "no window at scale 2; the preview said:\n" << PlayerErrors();
+  session.Run("xdotool windowactivate --sync " + window + " key F11");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::optional<Geometry> geometry = session.GeometryOf(window);
+        return geometry && geometry->Width == 1920 && geometry->Height == 1200;
+      },
+      Patience))
+      << "F11 did not fill the screen";
+}
+
 }  // namespace
 }  // namespace washi::desktop

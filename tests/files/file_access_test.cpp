@@ -1,10 +1,12 @@
 #include "files/file_access.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -153,6 +155,7 @@ using WholeFileWriteTest = testing::TempDirectory;
 // the "Success" that errno says once a later call has cleared it.
 TEST_F(WholeFileWriteTest, FailuresSayWhyAndLeaveNoHalfFile) {
   Put("taken", {9});
+  ASSERT_EQ(::mkdir((dir + "folder").c_str(), 0700), 0);
   const std::vector<uint8_t> bytes(100000, 7);
   struct Case {
     const char* what;
@@ -162,7 +165,7 @@ TEST_F(WholeFileWriteTest, FailuresSayWhyAndLeaveNoHalfFile) {
   };
   const Case cases[] = {
       {"a folder that is not there", dir + "missing/file", files::WriteMode::Replace, "No such file or directory"},
-      {"a full disk", "/dev/full", files::WriteMode::Replace, "No space left on device"},
+      {"a folder in the way", dir + "folder", files::WriteMode::Replace, "Is a directory"},
       {"a new file where one stands", dir + "taken", files::WriteMode::CreateNew, "File exists"},
   };
   for (const Case& c : cases) {
@@ -177,6 +180,27 @@ TEST_F(WholeFileWriteTest, FailuresSayWhyAndLeaveNoHalfFile) {
     }
   }
   EXPECT_EQ(files::ReadWholeFile(dir + "taken"), std::vector<uint8_t>{9}) << "a file that stood is kept";
+}
+
+// A write that fails half way (here: past the largest file the process may
+// write) says so, and the half-written file goes.
+TEST_F(WholeFileWriteTest, AWriteCutShortIsAnErrorAndLeavesNoFile) {
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    files::WriteWholeFile(dir + "big", std::vector<uint8_t>(100000, 7));
+  } catch (const FileError& error) {
+    message = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  EXPECT_FALSE(files::FileExists(dir + "big"));
 }
 
 TEST_F(WholeFileWriteTest, WritesTheWholeFileOverWhatStood) {
