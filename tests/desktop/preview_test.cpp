@@ -103,5 +103,35 @@ TEST_F(PreviewScaleTest, ScaleAndFullScreenAsThePlayerHasThem) {
       << "F11 did not fill the screen";
 }
 
+// A scene that stops on damaged data shows its box; the preview then ends
+// with the failure status, as `washi play` does.
+TEST_F(PreviewTest, ASceneStopEndsThePreviewWithStatusOne) {
+  const std::string scene = session.Folder() + "/scene";
+  const std::string temporary = session.Folder() + "/tmp";
+  std::filesystem::create_directories(scene);
+  std::filesystem::create_directories(temporary);
+  std::ofstream(scene + "/block1.txt", std::ios::binary) << "かきく\n";
+  SaveSource(scene, "あいう\n[stop]\n[block 1]\n");
+  player = session.Spawn({WASHI_EXECUTABLE, "preview", scene}, errFile, true, {"TMPDIR=" + temporary});
+  ASSERT_GT(player, 0);
+  window = WaitForWindow(656, 384);
+  ASSERT_FALSE(window.empty()) << "no paper window; the preview said:\n" << PlayerErrors();
+  // The block the click leads to, damaged in the preview's own game folder.
+  std::string block1;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary))
+    if (entry.path().filename() == "Block1.dat") block1 = entry.path().string();
+  ASSERT_FALSE(block1.empty());
+  std::ofstream(block1, std::ios::binary | std::ios::trunc) << std::string(64, '\xff');
+  session.Run("xdotool mousemove --window " + window + " 300 200 click 1");
+  const std::string box = WaitForBox();
+  ASSERT_FALSE(box.empty()) << "no box for the damaged block; the preview said:\n" << PlayerErrors();
+  session.Run("xdotool windowactivate --sync " + box + " key Return");
+  ASSERT_TRUE(WaitFor([&] { return WaitForBox(0).empty(); }, Patience));
+  session.Run("xdotool windowactivate --sync " + window + " key ctrl+q");
+  const std::optional<int> status = WaitForExit(player, Patience);
+  ASSERT_TRUE(status) << "still running after Ctrl+Q";
+  EXPECT_EQ(*status, 1) << PlayerErrors();
+}
+
 }  // namespace
 }  // namespace washi::desktop
