@@ -30,12 +30,35 @@ std::string TrackFile(const std::string& gameDir, uint8_t track) {
   return gameDir + "CD/Track" + std::to_string(track) + ".wav";
 }
 
+// Copies the bytes from `first` up to `last` (members of `from`) to the same
+// place in `to`.
+template <typename First, typename Last>
+void CopySpan(const Engine& from, Engine& to, const First* first, const Last* last) {
+  const auto* base = reinterpret_cast<const char*>(&from);
+  const auto* begin = reinterpret_cast<const char*>(first);
+  const auto* end = reinterpret_cast<const char*>(last);
+  std::memcpy(reinterpret_cast<char*>(&to) + (begin - base), begin, static_cast<size_t>(end - begin));
+}
+
 // An engine is plain data apart from its host, which every engine of the
 // walk shares, and the renderer's pointers: to its own engine's scene memory,
 // and to the frame buffer and the last frame drawn, which the walk never
-// sets. So a byte copy with the memory pointer set again is a true copy.
+// sets. So a byte copy with the memory pointer set again is a copy, and the
+// parts no state holds are left out: the paper (the same in every engine),
+// the drawing's scratch space, the pictures' run codes (read only to draw)
+// and the block buffer past the loaded block.
 void CopyEngine(const Engine& from, Engine& to) {
-  std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(Engine));
+  const Renderer& render = from.Render;
+  CopySpan(from, to, &from, from.Memory.BlockBuffer);
+  std::memcpy(to.Memory.BlockBuffer, from.Memory.BlockBuffer,
+              std::min<size_t>(from.Memory.BlockLength, BlockBufferSize));
+  CopySpan(from, to, from.Memory.MemoStore, render.PaperLayer);
+  CopySpan(from, to, &render.PaperLoads, render.Slots);
+  for (int slot = 0; slot < PictureSlotCount; ++slot) {
+    CopySpan(from, to, &render.Slots[slot].Width, &render.Slots[slot] + 1);
+  }
+  CopySpan(from, to, render.Layers, &render.Canvas);
+  CopySpan(from, to, &render.Drawn, &from + 1);
   to.Render.Memory = &to.Memory;
   to.Render.Drawn.Memory = nullptr;
   to.Render.Drawn.Known = false;
