@@ -13,23 +13,18 @@
 #include <vector>
 
 #include "format/block_legend.h"
+#include "tests/check/check_fixtures.h"
 #include "tests/support/temp_directory.h"
 #include "tools/blockwriter/block_writer.h"
 
 namespace washi::check {
 namespace {
 
-using testing::TempDirectory;
+using washi::testing::TempDirectory;
 
-GlyphSpec Glyph() {
-  return SolidGlyph(24, 24, 24, 9);
-}
-
-// A page of one glyph, ended by a stop.
-void Page(BlockWriter& writer, BlockWriter::Label glyph) {
-  writer.GlyphRef(glyph);
-  writer.Op(OpStop);
-}
+using testing::Glyph;
+using testing::Line;
+using testing::Page;
 
 struct Game {
   std::map<int, std::vector<uint8_t>> blocks;
@@ -42,12 +37,9 @@ struct Case {
   std::vector<FindingKind> expected;  // in any order; nothing else may be found
 };
 
-// Left-aligned text is laid out as each glyph comes (flowing text waits for
-// its line to fill), so every glyph has its hit point at once.
 Game OneBlock(const std::function<void(BlockWriter&, BlockWriter::Label)>& script) {
   BlockWriter writer;
   const auto glyph = writer.Glyph(Glyph());
-  writer.Op(OpAlignLeft);
   script(writer, glyph);
   return Game{{{0, writer.Finish()}}, {}};
 }
@@ -110,7 +102,6 @@ std::vector<Case> Cases() {
          w.SkipData(legend);
          w.Offset24At(payload + static_cast<uint32_t>(fields[0]), label);
          const auto glyph = w.Glyph(Glyph());
-         w.Op(OpAlignLeft);
          Page(w, glyph);
          w.Op(OpHalt);
          w.Bind(label);
@@ -198,13 +189,14 @@ std::vector<Case> Cases() {
            w.Op(OpModeMemo);
            w.SetGroup(17);
            w.GlyphRef(glyph);
-           w.GlyphRef(glyph);
+           Line(w, glyph);
            w.Op(OpMemoPageA);
+           w.Op(OpAlignLeft);
            w.SetGroup(12);
-           w.GlyphRef(glyph);
+           Line(w, glyph);
            w.SetGroup(0);
            w.Choice(done);
-           w.GlyphRef(glyph);
+           Line(w, glyph);
            w.Op(OpStop);
            w.Bind(done);
            w.Op(OpModeNormal);
@@ -213,6 +205,42 @@ std::vector<Case> Cases() {
          });
        },
        {}},
+      {"a memo page with no way on is an endless loop",
+       [] {
+         return OneBlock([](BlockWriter& w, auto glyph) {
+           Page(w, glyph);
+           w.Op(OpModeMemo);
+           w.SetGroup(17);
+           Line(w, glyph);
+           w.Op(OpMemoPageA);
+           w.Op(OpAlignLeft);
+           w.SetGroup(12);
+           Line(w, glyph);
+           w.Op(OpStop);
+         });
+       },
+       {FindingKind::EndlessLoop}},
+      {"choices on one page: the first leads on, the second to a dead end",
+       [] {
+         return OneBlock([](BlockWriter& w, auto glyph) {
+           const auto on = w.NewLabel(), stuck = w.NewLabel(), nowhere = w.NewLabel();
+           w.Choice(on);
+           Line(w, glyph);
+           w.Choice(stuck);
+           Line(w, glyph);
+           w.Op(OpStop);
+           w.Bind(on);
+           Page(w, glyph);
+           w.Op(OpHalt);
+           w.Bind(stuck);
+           w.Choice(nowhere);
+           w.SetGroup(0);
+           Page(w, glyph);
+           w.Bind(nowhere);
+           w.Op(OpHalt);
+         });
+       },
+       {FindingKind::DeadEnd}},
       {"a timed page goes on by itself and its click target is a path too",
        [] {
          return OneBlock([](BlockWriter& w, auto glyph) {
@@ -275,13 +303,18 @@ TEST_F(GameCheckTest, EachFindingKindOnItsSmallestGame) {
 }
 
 TEST_F(GameCheckTest, TheWayToAFindingReplaysItsClicksAndWaits) {
-  // Page one: a choice that leads to a timed page whose wait runs out into
-  // an invalid opcode.
+  // Page one: two choices; the second leads to a timed page whose wait runs
+  // out into an invalid opcode.
   const CheckReport report = Check(OneBlock([](BlockWriter& w, auto glyph) {
-    const auto right = w.NewLabel();
+    const auto left = w.NewLabel(), right = w.NewLabel();
+    w.Choice(left);
+    Line(w, glyph);
     w.Choice(right);
-    w.GlyphRef(glyph);
+    Line(w, glyph);
     w.Op(OpStop);
+    w.Bind(left);
+    Page(w, glyph);
+    w.Op(OpHalt);
     w.Bind(right);
     w.Op(OpModeTimed);
     w.Wait(500);
@@ -293,10 +326,11 @@ TEST_F(GameCheckTest, TheWayToAFindingReplaysItsClicksAndWaits) {
   EXPECT_EQ(finding.kind, FindingKind::InvalidOpcode);
   const std::vector<std::string> files = EventsFiles(*report.walk, finding);
   ASSERT_EQ(files.size(), 1u);
-  // The first turn, a click on the choice, then the wait: 500 ms from the
+  // The first turn, a click on the second choice, then the wait: 500 ms from the
   // last reset of the timer (the start), less the two turns since and the
   // turn that passes anyway, and one more: the wait must be passed.
-  EXPECT_NE(files[0].find("turns 1\npointer "), std::string::npos) << files[0];
+  // The second line's glyph: 24 pixels wide and tall, its hit point at its middle.
+  EXPECT_NE(files[0].find("turns 1\npointer 156 "), std::string::npos) << files[0];
   EXPECT_NE(files[0].find("press left\nturns 1\nwait 469\nturns 1\nsnap finding.png"), std::string::npos)
       << files[0];
   EXPECT_NE(WayText(*report.walk, finding).find("start \u203A click"), std::string::npos);
