@@ -105,6 +105,7 @@ RunCounts Coverage::CoverRun(const std::map<uint16_t, std::vector<uint8_t>>& blo
         at = 0;
         continue;
       case OpResumeBlock:
+        resumeMet_ = true;
         block = start.SavedBlock;
         at = 0;
         continue;

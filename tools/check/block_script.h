@@ -60,9 +60,12 @@ class Coverage {
   RunCounts CoverRun(const std::map<uint16_t, std::vector<uint8_t>>& blocks, const RunStart& start);
   bool Covered(uint16_t block, uint32_t at) const;
   bool Entered(uint16_t block) const { return covered_.count(block) != 0; }
+  // Whether a run has passed an OpResumeBlock.
+  bool ResumeMet() const { return resumeMet_; }
 
  private:
   std::map<uint16_t, std::vector<bool>> covered_;
+  bool resumeMet_ = false;
 };
 
 // The blocks the game can enter, read from the scripts alone: block 0, and

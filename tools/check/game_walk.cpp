@@ -128,6 +128,28 @@ void GameWalk::StandAt(int32_t state) {
   live_ = state;
 }
 
+void GameWalk::StandAtKept(int32_t state) {
+  if (live_ == state) {
+    // The engine is about to move on: keep it as it stands for the state's
+    // other moves.
+  } else if (keptState_ == state) {
+    CopyEngine(*kept_, *engine_);
+    tick_ = keptTick_;
+    x_ = keptX_;
+    y_ = keptY_;
+    live_ = state;
+    return;
+  } else {
+    StandAt(state);
+  }
+  if (!kept_) kept_ = std::make_unique<Engine>(host_);
+  CopyEngine(*engine_, *kept_);
+  keptState_ = state;
+  keptTick_ = tick_;
+  keptX_ = x_;
+  keptY_ = y_;
+}
+
 Position GameWalk::RunStartFor(const Move& move) const {
   const Engine& engine = *engine_;
   if (move.kind == Move::Start) return BlockBase;
@@ -397,6 +419,12 @@ void GameWalk::Expand(int32_t state) {
 
 void GameWalk::Run() {
   for (int32_t start = 0; start < static_cast<int32_t>(starts.size()); ++start) {
+    // A restart differs from the first start only in what the save file
+    // holds, which only OpResumeBlock reads: a scene whose paths from the
+    // first start never resume gains nothing from restarts. (A restart
+    // cannot reach a place the first start could not: the memo counts it
+    // reads in change only how memo listings are laid out.)
+    if (start > 0 && !coverage.ResumeMet()) break;
     if (states.size() >= options_.maxStates) {
       exhaustive = false;
       return;
@@ -419,7 +447,7 @@ void GameWalk::Run() {
       }
       const Pending next = pending_.front();
       pending_.pop_front();
-      StandAt(next.state);
+      StandAtKept(next.state);
       const size_t known = states.size();
       const int32_t child = Take(next.state, states[next.state].start, next.move);
       states[next.state].next.push_back(child);
