@@ -33,8 +33,8 @@ std::string Quote(const std::string& word) {
   return quoted + "'";
 }
 
-Result Washi(const std::vector<std::string>& args) {
-  std::string command = Quote(WASHI_EXECUTABLE);
+Result Washi(const std::vector<std::string>& args, const std::string& environment = "") {
+  std::string command = environment + Quote(WASHI_EXECUTABLE);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " 2>&1";
   Result result;
@@ -176,6 +176,19 @@ TEST_F(CheckCommandTest, AWayThroughARestartReplaysAsTwoRunsSharingTheSaveFolder
   EXPECT_NE(dump.find("\"PageStart\": " + std::to_string(report.walk->states[resumed].pageStart) + ","),
             std::string::npos)
       << dump;
+}
+
+TEST_F(CheckCommandTest, ASceneFolderIsBuiltInAPrivateFolderThatGoesAfterwards) {
+  std::filesystem::create_directories(dir + "scene");
+  std::filesystem::create_directories(dir + "tmp");
+  Put("scene/block0.txt", {});
+  const std::string source = "[choice a][/choice]どこへも行けない。\n[stop]\n*a\nおしまい。\n";
+  Put("scene/block0.txt", std::vector<uint8_t>(source.begin(), source.end()));
+  const Result check = Washi({"check", dir + "scene"}, "TMPDIR=" + Quote(dir + "tmp") + " ");
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("error: dead end: block 0"), std::string::npos) << check.out;
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "scene/Block"));
 }
 
 TEST_F(CheckCommandTest, UsageMistakesExitTwo) {

@@ -69,6 +69,12 @@ std::map<int, std::string> ShippedTracks(const std::string& gameDir) {
   return tracks;
 }
 
+// A file of the game named from the game folder, which for a scene folder
+// is a temporary one the author never sees.
+std::string InGame(const std::string& gameDir, const std::string& path) {
+  return path.compare(0, gameDir.size(), gameDir) == 0 ? path.substr(gameDir.size()) : path;
+}
+
 Finding Warning(FindingKind kind, std::string text, int32_t state = -1) {
   Finding finding;
   finding.severity = Severity::Warning;
@@ -194,7 +200,8 @@ std::set<std::pair<uint16_t, uint32_t>> ShownPictures(const GameWalk& walk) {
 void FindUnused(const std::string& gameDir, const GameWalk& walk, std::vector<Finding>& findings) {
   for (const auto& [number, path] : ShippedBlocks(gameDir)) {
     if (!walk.coverage.Entered(number)) {
-      findings.push_back(Warning(FindingKind::UnreachedBlock, "block " + std::to_string(number) + " (" + path +
+      findings.push_back(Warning(FindingKind::UnreachedBlock, "block " + std::to_string(number) + " (" +
+                                                                  InGame(gameDir, path) +
                                                                   ") is shipped but no path enters it"));
     }
   }
@@ -213,7 +220,8 @@ void FindUnused(const std::string& gameDir, const GameWalk& walk, std::vector<Fi
   }
   for (const auto& [number, path] : ShippedTracks(gameDir)) {
     if (!walk.playedTracks.count(static_cast<uint8_t>(number))) {
-      findings.push_back(Warning(FindingKind::UnusedTrack, "track " + std::to_string(number) + " (" + path +
+      findings.push_back(Warning(FindingKind::UnusedTrack, "track " + std::to_string(number) + " (" +
+                                                               InGame(gameDir, path) +
                                                                ") is shipped but no path plays it"));
     }
   }
@@ -234,7 +242,8 @@ void FindUnnamedBlocks(const std::string& gameDir, std::vector<Finding>& finding
   const std::vector<uint16_t> named = BlocksNamedFrom(blocks);
   for (const auto& [number, path] : shipped) {
     if (!std::binary_search(named.begin(), named.end(), number)) {
-      findings.push_back(Warning(FindingKind::UnreachedBlock, "block " + std::to_string(number) + " (" + path +
+      findings.push_back(Warning(FindingKind::UnreachedBlock, "block " + std::to_string(number) + " (" +
+                                                                  InGame(gameDir, path) +
                                                                   ") is shipped but no block enters it"));
     }
   }

@@ -26,8 +26,8 @@ constexpr int16_t NoRunYet = 0x2A2A;
 // kept apart from the waiting ones they might hash equal to.
 constexpr uint64_t StoppedStateSalt = 0x9E3779B97F4A7C15ull;
 
-std::string TrackFile(const std::string& gameDir, uint8_t track) {
-  return gameDir + "CD/Track" + std::to_string(track) + ".wav";
+std::string TrackFile(uint8_t track) {
+  return "CD/Track" + std::to_string(track) + ".wav";
 }
 
 // Copies the bytes from `first` up to `last` (members of `from`) to the same
@@ -381,10 +381,10 @@ int32_t GameWalk::Take(int32_t from, int32_t start, const Move& move) {
     if (track == 0 && !loops) continue;  // play 0 only stops the music
     playedTracks.insert(track);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(files::Utf8Path(TrackFile(gameDir_, track)), error)) {
+    if (!std::filesystem::is_regular_file(files::Utf8Path(gameDir_ + TrackFile(track)), error)) {
       AddFinding(Severity::Error, FindingKind::MissingTrack, "track:" + std::to_string(track),
                  "block " + std::to_string(engine.LoadedBlock) + " plays track " + std::to_string(track) +
-                     " but " + TrackFile(gameDir_, track) + " is missing",
+                     " but the game has no " + TrackFile(track),
                  at, then);
     }
   }
