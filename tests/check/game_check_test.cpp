@@ -67,10 +67,10 @@ std::vector<Case> Cases() {
          });
        },
        {FindingKind::DeadEnd}},
-      {"two pages that lead to each other are an endless loop",
+      {"two pages after the first that lead to each other are an endless loop",
        [] {
          return OneBlock([](BlockWriter& w, auto glyph) {
-           w.Op(OpNop);
+           Page(w, glyph);
            const auto top = w.NewLabel();
            w.Bind(top);
            Page(w, glyph);
@@ -241,6 +241,27 @@ std::vector<Case> Cases() {
          });
        },
        {FindingKind::DeadEnd}},
+      {"a first page whose only choice leads back to it",
+       [] {
+         return OneBlock([](BlockWriter& w, auto glyph) {
+           const auto top = w.NewLabel();
+           w.Bind(top);
+           w.Choice(top);
+           Page(w, glyph);
+         });
+       },
+       {FindingKind::DeadEnd}},
+      {"a scene that goes back to its first page is no endless loop",
+       [] {
+         return OneBlock([](BlockWriter& w, auto glyph) {
+           const auto top = w.NewLabel();
+           w.Bind(top);
+           Page(w, glyph);
+           Page(w, glyph);
+           w.Jump(top);
+         });
+       },
+       {}},
       {"a timed page goes on by itself and its click target is a path too",
        [] {
          return OneBlock([](BlockWriter& w, auto glyph) {

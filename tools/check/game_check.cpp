@@ -142,19 +142,20 @@ void FindEndlessLoops(const GameWalk& walk, std::vector<Finding>& findings) {
   const std::vector<int32_t> component = Components(states, count);
   // A scene that leads back to its first page is one a reader leaves as
   // they opened it: by closing the window. Going round it is the design.
+  // Runs do not branch, so a run that stops where the first page's run
+  // stopped has shown that page, wherever it began (after a block's data,
+  // or at a label at its top).
   std::set<std::pair<uint16_t, Position>> startPages;
   for (const WalkState& state : states) {
-    if (state.parent < 0) startPages.emplace(state.block, state.pageStart);
+    if (state.parent < 0) startPages.emplace(state.block, state.pageStop);
   }
-  std::vector<bool> leaves(count, false), open(count, true);
+  std::vector<bool> leaves(count, false), open(count, true), holdsStart(count, false);
   std::vector<int32_t> size(count, 0), first(count, -1);
   for (size_t s = 0; s < states.size(); ++s) {
     const int32_t c = component[s];
     ++size[c];
-    if (states[s].kind != StateKind::Waiting || states[s].next.empty() ||
-        startPages.count({states[s].block, states[s].pageStart})) {
-      open[c] = false;
-    }
+    if (states[s].kind != StateKind::Waiting || states[s].next.empty()) open[c] = false;
+    if (startPages.count({states[s].block, states[s].pageStop})) holdsStart[c] = true;
     if (first[c] < 0 || states[s].depth < states[first[c]].depth) first[c] = static_cast<int32_t>(s);
     for (const int32_t to : states[s].next) {
       if (component[to] != c) leaves[c] = true;
@@ -162,7 +163,7 @@ void FindEndlessLoops(const GameWalk& walk, std::vector<Finding>& findings) {
   }
   for (int32_t c = 0; c < count; ++c) {
     // A page with no move at all is reported as a dead end where it is met.
-    if (leaves[c] || !open[c]) continue;
+    if (leaves[c] || !open[c] || (holdsStart[c] && size[c] > 1)) continue;
     const WalkState& state = states[first[c]];
     const std::string page =
         "block " + std::to_string(state.block) + ", page at offset " + std::to_string(state.pageStart);

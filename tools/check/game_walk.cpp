@@ -351,6 +351,7 @@ int32_t GameWalk::Take(int32_t from, int32_t start, const Move& move) {
     state.depth = from >= 0 ? states[from].depth + 1 : 0;
     state.block = engine.LoadedBlock;
     state.pageStart = engine.PageStart;
+    state.pageStop = engine.ScriptPos;
     state.mode = engine.EngineMode;
     state.kind = stopped                                                              ? StateKind::Stopped
                  : engine.EngineMode == ModeStill || engine.EngineMode == ModeHalted ? StateKind::Ending

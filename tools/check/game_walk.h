@@ -48,6 +48,7 @@ struct WalkState {
   uint32_t depth = 0;
   uint16_t block = 0;
   Position pageStart = NoPosition;
+  Position pageStop = NoPosition;  // where the page's run stopped
   uint8_t mode = ModeNormal;
   StateKind kind = StateKind::Waiting;
   bool expanded = false;
