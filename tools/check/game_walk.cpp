@@ -30,38 +30,69 @@ std::string TrackFile(uint8_t track) {
   return "CD/Track" + std::to_string(track) + ".wav";
 }
 
-// Copies the bytes from `first` up to `last` (members of `from`) to the same
-// place in `to`.
-template <typename First, typename Last>
-void CopySpan(const Engine& from, Engine& to, const First* first, const Last* last) {
-  const auto* base = reinterpret_cast<const char*>(&from);
-  const auto* begin = reinterpret_cast<const char*>(first);
-  const auto* end = reinterpret_cast<const char*>(last);
-  std::memcpy(reinterpret_cast<char*>(&to) + (begin - base), begin, static_cast<size_t>(end - begin));
+// The parts of an engine a state holds: everything but the block buffer
+// (the loaded block's file, which the walk keeps, and older bytes past it
+// that no sound script reads), the paper (the same in every engine), the
+// drawing's scratch space and the pictures' run codes (read only to draw).
+// The engine is plain data apart from its host, which every engine of the
+// walk shares, and the renderer's pointers to its engine's scene memory and
+// to the frame buffer and the last frame, which the walk never sets: those
+// are set again after a copy.
+template <typename Visit>
+void ForEachStateSpan(const Engine& engine, Visit visit) {
+  const Renderer& render = engine.Render;
+  visit(&engine, engine.Memory.BlockBuffer);
+  visit(engine.Memory.MemoStore, render.PaperLayer);
+  visit(&render.PaperLoads, render.Slots);
+  for (int slot = 0; slot < PictureSlotCount; ++slot) visit(&render.Slots[slot].Width, &render.Slots[slot] + 1);
+  visit(render.Layers, &render.Canvas);
+  visit(&render.Drawn, &engine + 1);
 }
 
-// An engine is plain data apart from its host, which every engine of the
-// walk shares, and the renderer's pointers: to its own engine's scene memory,
-// and to the frame buffer and the last frame drawn, which the walk never
-// sets. So a byte copy with the memory pointer set again is a copy, and the
-// parts no state holds are left out: the paper (the same in every engine),
-// the drawing's scratch space, the pictures' run codes (read only to draw)
-// and the block buffer past the loaded block.
+void SetPointersAgain(Engine& engine) {
+  engine.Render.Memory = &engine.Memory;
+  engine.Render.Drawn.Memory = nullptr;
+  engine.Render.Drawn.Known = false;
+}
+
+std::vector<uint8_t> KeepEngine(const Engine& engine) {
+  std::vector<uint8_t> bytes;
+  ForEachStateSpan(engine, [&](const void* first, const void* last) {
+    const auto* begin = static_cast<const uint8_t*>(first);
+    bytes.insert(bytes.end(), begin, static_cast<const uint8_t*>(last));
+  });
+  return bytes;
+}
+
+// `blocks` holds the block the kept engine had loaded.
+void RestoreEngine(const std::vector<uint8_t>& bytes, const std::map<uint16_t, std::vector<uint8_t>>& blocks,
+                   Engine& engine) {
+  size_t at = 0;
+  const auto* base = reinterpret_cast<const uint8_t*>(&engine);
+  ForEachStateSpan(engine, [&](const void* first, const void* last) {
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(last) - static_cast<const uint8_t*>(first));
+    std::memcpy(reinterpret_cast<uint8_t*>(&engine) + (static_cast<const uint8_t*>(first) - base),
+                bytes.data() + at, length);
+    at += length;
+  });
+  SetPointersAgain(engine);
+  const auto block = blocks.find(engine.LoadedBlock);
+  if (block != blocks.end()) {
+    std::memcpy(engine.Memory.BlockBuffer, block->second.data(),
+                std::min<size_t>({block->second.size(), engine.Memory.BlockLength, BlockBufferSize}));
+  }
+}
+
 void CopyEngine(const Engine& from, Engine& to) {
-  const Renderer& render = from.Render;
-  CopySpan(from, to, &from, from.Memory.BlockBuffer);
+  const auto* base = reinterpret_cast<const uint8_t*>(&from);
+  ForEachStateSpan(from, [&](const void* first, const void* last) {
+    const auto* begin = static_cast<const uint8_t*>(first);
+    std::memcpy(reinterpret_cast<uint8_t*>(&to) + (begin - base), begin,
+                static_cast<size_t>(static_cast<const uint8_t*>(last) - begin));
+  });
   std::memcpy(to.Memory.BlockBuffer, from.Memory.BlockBuffer,
               std::min<size_t>(from.Memory.BlockLength, BlockBufferSize));
-  CopySpan(from, to, from.Memory.MemoStore, render.PaperLayer);
-  CopySpan(from, to, &render.PaperLoads, render.Slots);
-  for (int slot = 0; slot < PictureSlotCount; ++slot) {
-    CopySpan(from, to, &render.Slots[slot].Width, &render.Slots[slot] + 1);
-  }
-  CopySpan(from, to, render.Layers, &render.Canvas);
-  CopySpan(from, to, &render.Drawn, &from + 1);
-  to.Render.Memory = &to.Memory;
-  to.Render.Drawn.Memory = nullptr;
-  to.Render.Drawn.Known = false;
+  SetPointersAgain(to);
 }
 
 }  // namespace
@@ -128,26 +159,29 @@ void GameWalk::StandAt(int32_t state) {
   live_ = state;
 }
 
+void GameWalk::Keep(int32_t state, size_t moves) {
+  Kept& kept = kept_[state];
+  kept.engine = KeepEngine(*engine_);
+  kept.tick = tick_;
+  kept.x = x_;
+  kept.y = y_;
+  kept.movesLeft = moves;
+}
+
 void GameWalk::StandAtKept(int32_t state) {
-  if (live_ == state) {
-    // The engine is about to move on: keep it as it stands for the state's
-    // other moves.
-  } else if (keptState_ == state) {
-    CopyEngine(*kept_, *engine_);
-    tick_ = keptTick_;
-    x_ = keptX_;
-    y_ = keptY_;
-    live_ = state;
-    return;
-  } else {
-    StandAt(state);
+  const auto found = kept_.find(state);
+  if (live_ != state) {
+    if (found != kept_.end()) {
+      RestoreEngine(found->second.engine, blocks, *engine_);
+      tick_ = found->second.tick;
+      x_ = found->second.x;
+      y_ = found->second.y;
+      live_ = state;
+    } else {
+      StandAt(state);
+    }
   }
-  if (!kept_) kept_ = std::make_unique<Engine>(host_);
-  CopyEngine(*engine_, *kept_);
-  keptState_ = state;
-  keptTick_ = tick_;
-  keptX_ = x_;
-  keptY_ = y_;
+  if (found != kept_.end() && --found->second.movesLeft == 0) kept_.erase(found);
 }
 
 Position GameWalk::RunStartFor(const Move& move) const {
@@ -415,6 +449,7 @@ void GameWalk::Expand(int32_t state) {
     return;
   }
   if (options_.firstMoveOnly) moves.resize(1);
+  Keep(state, moves.size());
   for (const Move& move : moves) pending_.push_back(Pending{state, move});
 }
 
@@ -444,6 +479,7 @@ void GameWalk::Run() {
       if (states.size() >= options_.maxStates) {
         exhaustive = false;
         pending_.clear();
+        kept_.clear();
         return;
       }
       const Pending next = pending_.front();

@@ -103,6 +103,7 @@ class GameWalk {
   bool Turn(const Move& move, std::string* failure);
   void StandAt(int32_t state);
   void StandAtKept(int32_t state);
+  void Keep(int32_t state, size_t moves);
   void Expand(int32_t state);
   std::vector<Move> MovesHere();
   std::string GroupText(uint8_t group);
@@ -121,12 +122,16 @@ class GameWalk {
   // this one instead.
   std::vector<std::unique_ptr<Engine>> started_;
   int32_t live_ = -1;  // the state the engine stands in; -1 none
-  // A copy of the engine at one state, with the clock and pointer, so that
-  // each move from a state costs a copy rather than a replay of its way.
-  std::unique_ptr<Engine> kept_;
-  int32_t keptState_ = -1;
-  uint32_t keptTick_ = 0;
-  int16_t keptX_ = 0, keptY_ = 0;
+  // The engine at each state whose moves wait their turn (a few dozen
+  // kilobytes: see KeepEngine), with the clock and pointer, so that a move
+  // costs a copy rather than a replay of the state's way.
+  struct Kept {
+    std::vector<uint8_t> engine;
+    uint32_t tick = 0;
+    int16_t x = 0, y = 0;
+    size_t movesLeft = 0;
+  };
+  std::unordered_map<int32_t, Kept> kept_;
   uint32_t tick_ = 0;
   int16_t x_ = 0, y_ = 0;
   std::unordered_map<uint64_t, int32_t> seen_;
