@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::fprintf(stderr, "These are washi's scene tools: run 'washi build', 'washi preview' or 'washi check'.\n");
+  std::fprintf(stderr,
+               "These are washi's scene tools: run 'washi build', 'washi preview' or 'washi check'.\n");
   return static_cast<int>(washi::cli::ExitStatus::BadUsage);
 }

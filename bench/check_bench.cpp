@@ -3,7 +3,6 @@
 // quick check `washi build` runs after each build.
 
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <filesystem>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/check/check_fixtures.h"
-#include "tools/check/game_check.h"
 #include "tests/support/temp_directory.h"
 #include "tools/blockwriter/block_writer.h"
+#include "tools/check/game_check.h"
 
 namespace washi::check {
 namespace {
@@ -166,8 +166,8 @@ TEST_F(CheckCommandTest, AWayThroughARestartReplaysAsTwoRunsSharingTheSaveFolder
   for (size_t run = 0; run < runs.size(); ++run) {
     const std::string events = "run-" + std::to_string(run + 1) + ".events";
     Put(events, std::vector<uint8_t>(runs[run].begin(), runs[run].end()));
-    const Result render = Washi({"render", Game(), "--out", dir + "out" + std::to_string(run + 1), "--save-dir",
-                                 dir + "save", "--events", dir + events});
+    const Result render = Washi({"render", Game(), "--out", dir + "out" + std::to_string(run + 1),
+                                 "--save-dir", dir + "save", "--events", dir + events});
     ASSERT_EQ(render.status, 0) << render.out;
   }
   const std::string dump = Text(dir + "out2/finding.json");

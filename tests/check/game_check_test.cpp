@@ -396,9 +396,10 @@ TEST_F(GameCheckTest, ResumeIsWalkedWithAndWithoutASavedBlock) {
 
 TEST_F(GameCheckTest, AWalkCutShortSaysSo) {
   const CheckReport report = Check(OneBlock([](BlockWriter& w, auto glyph) {
-    for (int i = 0; i < 20; ++i) Page(w, glyph);
-    w.Op(OpHalt);
-  }), CheckOptions{5, false});
+                                     for (int i = 0; i < 20; ++i) Page(w, glyph);
+                                     w.Op(OpHalt);
+                                   }),
+                                   CheckOptions{5, false});
   EXPECT_FALSE(report.exhaustive);
   EXPECT_EQ(report.summary.states, 5u);
 }

@@ -21,8 +21,8 @@ struct Instruction {
   uint32_t At = 0;
   uint32_t Length = 0;  // 0: the instruction does not fit the block
   uint8_t Opcode = 0;
-  bool Valid = false;   // a known opcode or a GlyphRef
-  uint32_t Target = 0;  // OpLabel, OpJump, OpClickTarget: offset; OpChangeBlock: block
+  bool Valid = false;          // a known opcode or a GlyphRef
+  uint32_t Target = 0;         // OpLabel, OpJump, OpClickTarget: offset; OpChangeBlock: block
   uint32_t PictureRecord = 0;  // OpPicture
 };
 

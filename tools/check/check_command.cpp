@@ -88,7 +88,8 @@ void BuildInto(const std::string& sceneDir, const std::string& gameDir, std::str
   if (!font) throw CommandError(ExitStatus::Failed, "cannot build " + sceneDir, {error});
   const scene::SceneBuild build = scene::BuildSceneFolder(sceneDir, *font);
   if (!build.Errors.empty()) {
-    throw CommandError(ExitStatus::Failed, "cannot check " + sceneDir + ": it does not build (run washi build)",
+    throw CommandError(ExitStatus::Failed,
+                       "cannot check " + sceneDir + ": it does not build (run washi build)",
                        scene::ErrorLines(build.Errors, 20));
   }
   if (!scene::WriteGameFolder(gameDir, build.Blocks, build.Tracks, error)) {
@@ -109,7 +110,8 @@ void PrintReport(const check::CheckReport& report, const std::string& eventsDir)
     ++number;
     const bool error = finding.severity == check::Severity::Error;
     (error ? errors : warnings) += 1;
-    std::printf("%s: %s: %s\n", error ? "error" : "warning", check::KindName(finding.kind), finding.text.c_str());
+    std::printf("%s: %s: %s\n", error ? "error" : "warning", check::KindName(finding.kind),
+                finding.text.c_str());
     if (finding.state < 0) continue;
     std::printf("  way: %s\n", check::WayText(*report.walk, finding).c_str());
     if (eventsDir.empty()) continue;
@@ -124,15 +126,17 @@ void PrintReport(const check::CheckReport& report, const std::string& eventsDir)
   }
   const check::CheckSummary& summary = report.summary;
   std::printf(
-      "washi check: %zu page%s reached, %zu path%s walked between %zu states, %zu of %zu block%s entered, %zu "
+      "washi check: %zu page%s reached, %zu path%s walked between %zu states, %zu of %zu block%s entered, "
+      "%zu "
       "ending%s; %zu error%s, %zu warning%s; %.2f s\n",
-      summary.pages, summary.pages == 1 ? "" : "s", summary.moves, summary.moves == 1 ? "" : "s", summary.states,
-      summary.blocksEntered, summary.blocksShipped, summary.blocksShipped == 1 ? "" : "s", summary.endings,
-      summary.endings == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s",
-      summary.seconds);
+      summary.pages, summary.pages == 1 ? "" : "s", summary.moves, summary.moves == 1 ? "" : "s",
+      summary.states, summary.blocksEntered, summary.blocksShipped, summary.blocksShipped == 1 ? "" : "s",
+      summary.endings, summary.endings == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
+      warnings == 1 ? "" : "s", summary.seconds);
   if (!report.exhaustive) {
     std::printf(
-        "washi check: not exhaustive: the walk stopped at %zu states (--max-states); paths beyond them, loops, "
+        "washi check: not exhaustive: the walk stopped at %zu states (--max-states); paths beyond them, "
+        "loops, "
         "and what no path uses were not checked\n",
         summary.states);
   }

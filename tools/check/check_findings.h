@@ -23,19 +23,19 @@ struct Move {
 enum class Severity : uint8_t { Warning, Error };
 
 enum class FindingKind : uint8_t {
-  DeadEnd,           // nothing to click, nothing times out, not an end
-  EndlessLoop,       // pages a reader can go round but never leave
-  UnreachedBlock,    // a block file no path enters
-  UnreachedLabel,    // a label no path reaches
-  TextOffPage,       // a glyph drawn past the page's edge
-  PictureOffPage,    // a picture placed past the page's edge
-  TableOverflow,     // more layout items or glyph runs than the tables hold
-  InvalidOpcode,     // the player's invalid-opcode notice
-  DamagedData,       // damaged scene data stopped the scene
-  UnreadableBlock,   // a block the scene enters cannot be read
-  MissingTrack,      // a track is played but its file is missing
-  UnusedTrack,       // a track shipped but never played
-  UnusedPicture,     // a picture shipped but never shown
+  DeadEnd,          // nothing to click, nothing times out, not an end
+  EndlessLoop,      // pages a reader can go round but never leave
+  UnreachedBlock,   // a block file no path enters
+  UnreachedLabel,   // a label no path reaches
+  TextOffPage,      // a glyph drawn past the page's edge
+  PictureOffPage,   // a picture placed past the page's edge
+  TableOverflow,    // more layout items or glyph runs than the tables hold
+  InvalidOpcode,    // the player's invalid-opcode notice
+  DamagedData,      // damaged scene data stopped the scene
+  UnreadableBlock,  // a block the scene enters cannot be read
+  MissingTrack,     // a track is played but its file is missing
+  UnusedTrack,      // a track shipped but never played
+  UnusedPicture,    // a picture shipped but never shown
 };
 
 struct Finding {

@@ -22,8 +22,8 @@ size_t CheckHost::ReadBlock(uint16_t number, std::span<uint8_t> destination) {
     try {
       std::vector<uint8_t> read = files::ReadWholeFile(path);
       if (read.size() > BlockBufferSize) {
-        errors_[number] = "cannot read " + path + ": it holds more than " + std::to_string(BlockBufferSize) +
-                          " bytes";
+        errors_[number] =
+            "cannot read " + path + ": it holds more than " + std::to_string(BlockBufferSize) + " bytes";
       } else {
         bytes = std::move(read);
       }

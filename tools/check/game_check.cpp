@@ -27,9 +27,8 @@ int NumberIn(const std::string& name, const std::string& prefix, const std::stri
     return -1;
   }
   const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return -1;
   }
   return std::stoi(digits);
@@ -114,11 +113,13 @@ void FindUnused(const std::string& gameDir, const GameWalk& walk, std::vector<Fi
     if (!walk.coverage.Entered(number)) continue;
     for (const LegendEntry& entry : ReadLegend(bytes)) {
       if (entry.Tag == LegendLabel && !walk.coverage.Covered(number, entry.Offset)) {
-        findings.push_back(Warning(FindingKind::UnreachedLabel, "block " + std::to_string(number) + ": label *" +
-                                                                    entry.Text + " is reached by no path"));
+        findings.push_back(
+            Warning(FindingKind::UnreachedLabel,
+                    "block " + std::to_string(number) + ": label *" + entry.Text + " is reached by no path"));
       } else if (entry.Tag == LegendPicture && !shown.count({number, entry.Offset})) {
-        findings.push_back(Warning(FindingKind::UnusedPicture, "block " + std::to_string(number) + ": picture " +
-                                                                   entry.Text + " is shipped but no path shows it"));
+        findings.push_back(Warning(FindingKind::UnusedPicture, "block " + std::to_string(number) +
+                                                                   ": picture " + entry.Text +
+                                                                   " is shipped but no path shows it"));
       }
     }
   }
@@ -214,7 +215,8 @@ CheckReport CheckGame(const std::string& gameDir, const CheckOptions& options) {
   summary.endings = endings.size();
   summary.states = walk.states.size();
   summary.turns = walk.turns;
-  for (const auto& [number, bytes] : walk.blocks) summary.blocksEntered += walk.coverage.Entered(number) ? 1 : 0;
+  for (const auto& [number, bytes] : walk.blocks)
+    summary.blocksEntered += walk.coverage.Entered(number) ? 1 : 0;
   summary.blocksShipped = ShippedBlocks(gameDir).size();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   return report;
@@ -264,7 +266,8 @@ std::vector<std::string> EventsFiles(const GameWalk& walk, const Finding& findin
           text += "turns 1\n";
           break;
         case Move::Click:
-          text += "pointer " + std::to_string(move.x) + " " + std::to_string(move.y) + "\npress left\nturns 1\n";
+          text +=
+              "pointer " + std::to_string(move.x) + " " + std::to_string(move.y) + "\npress left\nturns 1\n";
           break;
         case Move::Wait:
           if (move.waitMs > 0) text += "wait " + std::to_string(move.waitMs) + "\n";

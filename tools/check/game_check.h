@@ -23,10 +23,10 @@ struct CheckOptions {
 };
 
 struct CheckSummary {
-  size_t pages = 0;   // distinct pages reached
+  size_t pages = 0;  // distinct pages reached
   size_t states = 0;
-  size_t moves = 0;   // the clicks, choices and waits walked between states
-  size_t endings = 0; // distinct pages where the scene ends
+  size_t moves = 0;    // the clicks, choices and waits walked between states
+  size_t endings = 0;  // distinct pages where the scene ends
   size_t blocksEntered = 0;
   size_t blocksShipped = 0;
   uint64_t turns = 0;

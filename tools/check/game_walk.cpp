@@ -126,7 +126,8 @@ Position GameWalk::RunStartFor(const Move& move) const {
   if (move.kind == Move::Wait) return engine.ScriptPos;
   switch (engine.EngineMode) {
     case ModeNormal:
-      return engine.ChoicesOpen && IsLabelGroup(move.group) ? engine.LabelTable[move.group] : engine.ScriptPos;
+      return engine.ChoicesOpen && IsLabelGroup(move.group) ? engine.LabelTable[move.group]
+                                                            : engine.ScriptPos;
     case ModeTimed:
       return engine.ClickTarget;
     case ModeMemo:
@@ -251,7 +252,8 @@ void GameWalk::LookAtPage(int32_t state, const RunCounts& counts) {
   for (int i = 0; i < render.RunCount; ++i) {
     const GlyphRun& run = render.GlyphRunList[i];
     // The run names the ink part, three bytes into the record.
-    const uint8_t* header = SceneBytes(engine.Memory, run.Bitmap - GlyphBytesPerRowByte, GlyphRecordHeaderBytes);
+    const uint8_t* header =
+        SceneBytes(engine.Memory, run.Bitmap - GlyphBytesPerRowByte, GlyphRecordHeaderBytes);
     if (header == nullptr) continue;
     const uint32_t right = uint32_t{run.X} + 2u * header[GlyphBytesPerRowByte];
     const uint32_t bottom = uint32_t{run.Y} + (header[GlyphVerticalOffsetByte] >> 1) + header[GlyphRowsByte];
@@ -271,8 +273,9 @@ void GameWalk::LookAtPage(int32_t state, const RunCounts& counts) {
     const int32_t bottom = layer.Y + slot.Height;
     if (right <= PageWidth && bottom <= PageHeight) continue;
     AddFinding(Severity::Error, FindingKind::PictureOffPage,
-               "picture:" + std::to_string(i) + ":" + std::to_string(layer.X) + ":" + std::to_string(layer.Y) +
-                   ":" + std::to_string(slot.Width) + "x" + std::to_string(slot.Height),
+               "picture:" + std::to_string(i) + ":" + std::to_string(layer.X) + ":" +
+                   std::to_string(layer.Y) + ":" + std::to_string(slot.Width) + "x" +
+                   std::to_string(slot.Height),
                page + ": the " + std::to_string(slot.Width) + " x " + std::to_string(slot.Height) +
                    " picture on layer " + std::to_string(i) + " at (" + std::to_string(layer.X) + ", " +
                    std::to_string(layer.Y) + ") reaches past the page's " +
@@ -323,9 +326,9 @@ int32_t GameWalk::Take(int32_t from, int32_t start, const Move& move) {
     state.pageStart = engine.PageStart;
     state.pageStop = engine.ScriptPos;
     state.mode = engine.EngineMode;
-    state.kind = stopped                                                              ? StateKind::Stopped
+    state.kind = stopped                                                             ? StateKind::Stopped
                  : engine.EngineMode == ModeStill || engine.EngineMode == ModeHalted ? StateKind::Ending
-                                                                                      : StateKind::Waiting;
+                                                                                     : StateKind::Waiting;
     states.push_back(std::move(state));
     seen_.emplace(hash, id);
     live_ = stopped ? -1 : id;
@@ -340,7 +343,8 @@ int32_t GameWalk::Take(int32_t from, int32_t start, const Move& move) {
     AddFinding(Severity::Error, FindingKind::UnreadableBlock, "unreadable:" + failure, failure, at, then);
   }
   for (const std::string& message : notes.messages) {
-    AddFinding(Severity::Error, FindingKind::InvalidOpcode, "opcode:" + std::to_string(engine.LoadedBlock) + message,
+    AddFinding(Severity::Error, FindingKind::InvalidOpcode,
+               "opcode:" + std::to_string(engine.LoadedBlock) + message,
                "block " + std::to_string(engine.LoadedBlock) + ": the player shows \"" + message +
                    "\" and the scene stops",
                at, then);

@@ -12,10 +12,10 @@
 // buffer: nothing is drawn, everything else happens.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
-#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -137,7 +137,7 @@ class GameWalk {
   std::unordered_map<uint64_t, int32_t> seen_;
   std::deque<Pending> pending_;  // breadth first: each way found is a shortest one
   std::set<std::string> reported_;
-  std::map<uint32_t, int32_t> saveStarts_;  // by the block the save names
+  std::map<uint32_t, int32_t> saveStarts_;                          // by the block the save names
   std::map<uint16_t, std::map<uint32_t, std::string>> glyphTexts_;  // from the legends, by block
 };
 

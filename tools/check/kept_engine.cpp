@@ -21,7 +21,8 @@ void ForEachStateSpan(const Engine& engine, Visit visit) {
   visit(&engine, engine.Memory.BlockBuffer);
   visit(engine.Memory.MemoStore, render.PaperLayer);
   visit(&render.PaperLoads, render.Slots);
-  for (int slot = 0; slot < PictureSlotCount; ++slot) visit(&render.Slots[slot].Width, &render.Slots[slot] + 1);
+  for (int slot = 0; slot < PictureSlotCount; ++slot)
+    visit(&render.Slots[slot].Width, &render.Slots[slot] + 1);
   visit(render.Layers, &render.Canvas);
   visit(&render.Drawn, &engine + 1);
 }
@@ -48,7 +49,8 @@ void RestoreEngine(const std::vector<uint8_t>& bytes, const std::map<uint16_t, s
   size_t at = 0;
   const auto* base = reinterpret_cast<const uint8_t*>(&engine);
   ForEachStateSpan(engine, [&](const void* first, const void* last) {
-    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(last) - static_cast<const uint8_t*>(first));
+    const size_t length =
+        static_cast<size_t>(static_cast<const uint8_t*>(last) - static_cast<const uint8_t*>(first));
     std::memcpy(reinterpret_cast<uint8_t*>(&engine) + (static_cast<const uint8_t*>(first) - base),
                 bytes.data() + at, length);
     at += length;

@@ -64,8 +64,8 @@ void QuickCheck(const std::string& gameDir) {
   }
   std::fflush(stdout);
   if (report.HasErrors()) {
-    throw Failure("the game was written to " + gameDir + " but a reader meets the errors above; washi check " +
-                  gameDir + " walks every path");
+    throw Failure("the game was written to " + gameDir +
+                  " but a reader meets the errors above; washi check " + gameDir + " walks every path");
   }
 }
 
