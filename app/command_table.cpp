@@ -26,6 +26,8 @@ constexpr Subcommand kSubcommands[] = {
 #ifndef _WIN32
     {{"build", [](std::span<char*> args) { washi::RunInSceneTools("build", args); }},
      "build SCENE_DIR -o GAME_DIR [--font FILE]    compile a scene folder into a game folder"},
+    {{"check", [](std::span<char*> args) { washi::RunInSceneTools("check", args); }},
+     "check GAME_DIR|SCENE_DIR [options]    play every path a reader can take and report what goes wrong"},
     {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
 #endif
     {{"dump", washi::RunDumpCommand},

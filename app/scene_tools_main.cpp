@@ -1,4 +1,4 @@
-// The scene tools: `washi build` and `washi preview`, which washi hands over
+// The scene tools: `washi build`, `washi preview` and `washi check`, which washi hands over
 // to this program (see app/scene_tools.h) so that it need not load their
 // picture and sound libraries itself. Started as `washi COMMAND ARGS...` by
 // washi, it answers exactly as washi always has for these commands.
@@ -13,6 +13,7 @@
 #include "cli/command_error.h"
 #include "cli/command_run.h"
 #include "app/preview_command.h"
+#include "tools/check/check_command.h"
 #include "tools/compiler/build_command.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 constexpr washi::cli::Command kCommands[] = {
     {"build", washi::RunBuildCommand},
     {"preview", washi::RunPreviewCommand},
+    {"check", washi::RunCheckCommand},
 };
 
 }  // namespace
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::fprintf(stderr, "These are washi's scene tools: run 'washi build' or 'washi preview'.\n");
+  std::fprintf(stderr,
+               "These are washi's scene tools: run 'washi build', 'washi preview' or 'washi check'.\n");
   return static_cast<int>(washi::cli::ExitStatus::BadUsage);
 }

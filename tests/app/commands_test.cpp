@@ -59,6 +59,8 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
       {{"build", "s"}, "-o GAME_DIR is missing"},
       {{"dump"}, "BLOCK_FILE is missing"},
       {{"preview"}, "SCENE_DIR is missing"},
+      {{"check"}, "GAME_DIR|SCENE_DIR is missing"},
+      {{"check", "g", "--max-states", "-1"}, "--max-states '-1' is not a whole number from 0 to 100000000"},
   };
   for (const Case& test : cases) {
     const Outcome outcome = RunWashi(test.args);
@@ -68,7 +70,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
 }
 
 TEST(Commands, HelpGoesToStandardOutputWithStatusZero) {
-  for (const char* command : {"play", "render", "build", "dump", "preview", "new"}) {
+  for (const char* command : {"play", "render", "build", "dump", "preview", "new", "check"}) {
     for (const char* help : {"--help", "-h"}) {
       const Outcome outcome = RunWashi({command, help, "--not-read-after-help"});
       EXPECT_EQ(outcome.status, 0) << command;

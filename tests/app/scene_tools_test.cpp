@@ -85,7 +85,7 @@ TEST_F(SceneToolsRun, WithoutThemBuildAndPreviewSayWhatIsMissing) {
       std::ofstream(tools) << "#!/bin/sh\nexit 0\n";
       ::chmod(tools.c_str(), test.mode);
     }
-    for (const char* command : {"build", "preview"}) {
+    for (const char* command : {"build", "preview", "check"}) {
       const ToolRun outcome = RunShell((bin / "washi").string() + " " + command + " scene -o game");
       EXPECT_EQ(outcome.status, 1) << command;
       EXPECT_EQ(outcome.output, std::string("washi ") + command + ": cannot start the scene tools " +

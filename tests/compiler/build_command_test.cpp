@@ -102,6 +102,19 @@ TEST_F(BuildCommandTest, WritesBlocksAndTracksWhereThePlayerLooks) {
   EXPECT_TRUE(Leftovers(root.path).empty());
 }
 
+TEST_F(BuildCommandTest, ADeadEndOnTheWayThroughFailsTheBuildButTheGameIsWritten) {
+  // A choice without text: nothing on the page can be clicked.
+  WriteText(scene / "block0.txt", "[choice a][/choice]どこへも行けない。\n[stop]\n*a\nおしまい。\n");
+  EXPECT_EQ(BuildScene(), 1);
+  EXPECT_TRUE(fs::is_regular_file(game / "Block" / "DIV0" / "Block0.dat"));
+  EXPECT_EQ(Build({scene.string(), "-o", game.string(), "--no-check"}), 0);
+}
+
+TEST_F(BuildCommandTest, ABlockNothingEntersIsOnlyAWarning) {
+  WriteText(scene / "block5.txt", "え\n");
+  EXPECT_EQ(BuildScene(), 0);
+}
+
 TEST_F(BuildCommandTest, ASecondBuildReplacesTheGame) {
   ASSERT_EQ(BuildScene(), 0);
   const std::string before = ReadAll(game / "Block" / "DIV0" / "Block0.dat");

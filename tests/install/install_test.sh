@@ -62,7 +62,7 @@ check_installation() {
   fi
   # build and preview run in the scene tools, which washi finds beside itself.
   local command
-  for command in build preview; do
+  for command in build preview check; do
     if ! answer=$("$root/bin/washi" "$command" --help 2>&1) || [[ $answer != "usage: washi $command "* ]]; then
       fail "$what: bin/washi $command --help answered '$answer'"
     fi
@@ -93,7 +93,7 @@ if [[ -s $work/page.err ]]; then
   cat "$work/page.err" >&2
 fi
 # Every command and every option its --help names is on the page.
-for command in play render build dump; do
+for command in play render build dump check; do
   grep -q "washi $command" "$work/page.txt" || fail "washi.1 does not cover 'washi $command'"
   for option in $("$prefix/bin/washi" "$command" --help | grep -oE -- '(^|[ [])--?[a-z][a-z-]*' | tr -d ' [' |
     sort -u); do

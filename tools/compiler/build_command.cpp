@@ -13,6 +13,8 @@
 
 #include "cli/command_error.h"
 #include "cli/command_line.h"
+#include "files/file_access.h"
+#include "tools/check/game_check.h"
 #include "tools/compiler/glyph_rasteriser.h"
 #include "tools/compiler/scene_build.h"
 #include "tools/compiler/scene_files.h"
@@ -25,7 +27,7 @@ using cli::CommandError;
 using cli::ExitStatus;
 
 constexpr const char* kUsage =
-    "usage: washi build SCENE_DIR -o GAME_DIR [--font FILE]\n"
+    "usage: washi build SCENE_DIR -o GAME_DIR [--font FILE] [--no-check]\n"
     "  Compiles the scene folder (block<N>.txt sources; PNG, JPEG, WebP and SVG\n"
     "  pictures; track<N> files in WAV, FLAC, Ogg Vorbis, Opus or MP3) into a game\n"
     "  folder that washi play and washi render run:\n"
@@ -34,15 +36,37 @@ constexpr const char* kUsage =
     "  whole build has succeeded. How to write scenes: docs/scene-format.md.\n"
     "  -o GAME_DIR    the game folder to make or replace\n"
     "  --font FILE    the font to draw glyphs with (default: the Japanese font\n"
-    "                 fontconfig prefers)\n";
+    "                 fontconfig prefers)\n"
+    "  --no-check     skip the quick check of the built game (blocks no block\n"
+    "                 enters, dead ends on the way through the first choices);\n"
+    "                 washi check GAME_DIR walks every path\n";
 
-constexpr cli::OptionRule kOptions[] = {{"-o", "GAME_DIR", true}, {"--font", "FILE"}};
+constexpr cli::OptionRule kOptions[] = {{"-o", "GAME_DIR", true}, {"--font", "FILE"}, {"--no-check", ""}};
 
 // Enough to work through in one sitting; the count says how many remain.
 constexpr size_t kShownErrors = 50;
 
 CommandError Failure(const std::string& message, std::vector<std::string> lines = {}) {
   return CommandError(ExitStatus::Failed, message, std::move(lines));
+}
+
+// The part of washi check that takes no time: what a reader meets on the
+// way through the first choice of every page, and blocks nothing enters.
+void QuickCheck(const std::string& gameDir) {
+  check::CheckOptions options;
+  options.quick = true;
+  const check::CheckReport report = check::CheckGame(gameDir, options);
+  for (const check::Finding& finding : report.findings) {
+    const bool error = finding.severity == check::Severity::Error;
+    std::printf("washi build: %s: %s: %s\n", error ? "error" : "warning", check::KindName(finding.kind),
+                finding.text.c_str());
+    if (finding.state >= 0) std::printf("  way: %s\n", check::WayText(*report.walk, finding).c_str());
+  }
+  std::fflush(stdout);
+  if (report.HasErrors()) {
+    throw Failure("the game was written to " + gameDir +
+                  " but a reader meets the errors above; washi check " + gameDir + " walks every path");
+  }
 }
 
 }  // namespace
@@ -78,6 +102,7 @@ void RunBuildCommand(std::span<char*> args) {
   }
   std::printf("washi build: %s: %zu block%s, %zu track%s\n", gameDir.c_str(), build.Blocks.size(),
               build.Blocks.size() == 1 ? "" : "s", build.Tracks.size(), build.Tracks.size() == 1 ? "" : "s");
+  if (!line.Has("--no-check")) QuickCheck(files::WithTrailingSeparator(gameDir));
 }
 
 }  // namespace washi
