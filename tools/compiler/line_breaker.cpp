@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
+#include "format/limits.h"
 #include "format/opcodes.h"
 #include "format/page.h"
+#include "format/utf8.h"
 #include "tools/compiler/line_break_rules.h"
 
 namespace washi::scene {
@@ -107,6 +109,9 @@ class SegmentBreaker {
   // The line the player lays out by itself right after making the item, if any.
   const std::optional<PlacedLine>& LineAfter(size_t item) const { return lineAfter_[item]; }
   bool EndsWithItems() const { return endsWithItems_; }
+  // Pairs of ruby groups (items) that would have fit on one line, split
+  // because a line shows only one group.
+  const std::set<std::pair<size_t, size_t>>& RubySplits() const { return rubySplits_; }
   const PlacedLine& LastLine() const { return lastLine_; }
   uint8_t EndOpcode() const {
     return alignment_ ? AlignOpcode(*alignment_) : static_cast<uint8_t>(OpAlignLeft);
@@ -136,7 +141,13 @@ class SegmentBreaker {
       tooWide_.insert(k);
       ReportTooWide(item);
     }
-    if (item.ruby && rubyPending_) return Force(k, *rubyPending_ + 1);
+    if (item.ruby && rubyPending_) {
+      // Worth telling the author when the line had room for the group: a
+      // short title then comes out on two lines for no visible reason.
+      if (lineWidth_ + item.addedWidth + LineDueMargin <= StartLineLimit)
+        rubySplits_.insert({*rubyPending_, k});
+      return Force(k, *rubyPending_ + 1);
+    }
     const int width = lineWidth_ + item.addedWidth;
     if (width + LineDueMargin <= StartLineLimit) {
       // Items carried over from the line before do not count towards the
@@ -384,6 +395,7 @@ class SegmentBreaker {
   std::vector<bool> dropped_;
   std::vector<bool> holdsLineOpen_;
   std::set<size_t> tooWide_;  // ruby bases reported as wider than a line
+  std::set<std::pair<size_t, size_t>> rubySplits_;
   std::vector<uint8_t> breakBefore_;
   std::vector<std::optional<PlacedLine>> lineAfter_;
   std::vector<PlacedLine> lineBefore_;
@@ -393,6 +405,41 @@ class SegmentBreaker {
   std::optional<size_t> rubyPending_;
   bool endsWithItems_ = false;
 };
+
+bool IsKana(char32_t c) {
+  return (c >= U'\u3041' && c <= U'\u309F') || (c >= U'\u30A0' && c <= U'\u30FF');
+}
+
+// The warning for two ruby groups split onto two lines: where the text
+// between them is kana (or nothing) and the whole fits one group, the group
+// that keeps the line whole.
+SourceError RubySplitWarning(const std::vector<Instruction>& code, size_t first, size_t second) {
+  std::u32string base = code[first].Base;
+  std::u32string reading = code[first].Reading;
+  bool joinable = true;
+  for (size_t i = first + 1; i < second && joinable; ++i) {
+    const Instruction& between = code[i];
+    if (between.Kind == InstructionKind::Glyph && IsKana(between.Character)) {
+      base += between.Character;
+      reading += between.Character;
+    } else if (IsLayoutItem(between.Kind)) {
+      joinable = false;
+    }
+  }
+  base += code[second].Base;
+  reading += code[second].Reading;
+  joinable &=
+      base.size() <= static_cast<size_t>(RubyCapacity) && reading.size() <= static_cast<size_t>(RubyCapacity);
+  std::string message =
+      "this line is split before this ruby group: a line shows only one ruby group, and the line already has "
+      "one; to keep it on one line, ";
+  if (joinable) {
+    message +=
+        "write the two as one group, as in ｜" + EncodeUtf8(base) + "《" + EncodeUtf8(reading) + "》, ";
+  }
+  message += "or give only one of them a reading";
+  return {code[second].Position, message};
+}
 
 Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& metrics,
               GlyphMetrics memoGlyph) {
@@ -443,7 +490,7 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
 }  // namespace
 
 void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetrics memoGlyph,
-                std::vector<SourceError>& errors) {
+                std::vector<SourceError>& errors, std::vector<SourceError>& warnings) {
   std::vector<Instruction> out;
   out.reserve(program.Code.size() + program.Code.size() / 8);
   const std::vector<Instruction>& code = program.Code;
@@ -463,8 +510,12 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
     if (end < code.size() && code[end].Kind == InstructionKind::LineBreak && code[end].Number >= 0) {
       alignment = static_cast<Alignment>(code[end].Number);
     }
+    std::vector<size_t> codeOf(items.size());
+    for (size_t i = 0; i < items.size(); ++i) codeOf[i] = items[i].code;
     SegmentBreaker breaker(std::move(items), alignment, memoGlyph.Advance, errors);
     breaker.Run();
+    for (const auto& [first, second] : breaker.RubySplits())
+      warnings.push_back(RubySplitWarning(code, codeOf[first], codeOf[second]));
 
     for (size_t i = begin; i < end; ++i) {
       const int item = itemAt[i - begin];
