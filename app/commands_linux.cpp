@@ -1,6 +1,7 @@
 // Every command: the player, the tools that make scenes and the headless
 // runner.
 
+#include "app/help_command.h"
 #include "app/scene_tools.h"
 #include "app/subcommands.h"
 #include "shell/play_command.h"
@@ -23,6 +24,8 @@ constexpr Subcommand kSubcommands[] = {
     {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
     {{"dump", washi::RunDumpCommand},
      "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
+    {{"help", RunHelpCommand},
+     "help [TOPIC]    a command's options, or 'help scene-format': how to write scenes"},
 };
 
 }  // namespace
