@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scene_format_guide.h"
 #include "app/subcommands.h"
 #include "cli/closest_name.h"
 #include "cli/command_error.h"
 #include "cli/command_line.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
-#include "files/scene_format_guide.h"
 
 namespace washi::app {
 
@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "                            sources, every command and every check\n";
 
 void PrintGuide() {
-  const std::optional<std::string> guide = files::SceneFormatGuide();
+  const std::optional<std::string> guide = SceneFormatGuide();
   if (!guide) {
     throw cli::CommandError(cli::ExitStatus::Failed,
                             "the scene format guide (scene-format.md) is not in this washi's documentation "

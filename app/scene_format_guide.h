@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace washi::files {
+namespace washi::app {
 
 // The guide's path, given the folder of washi's executable; nothing when
 // the guide is not where the installation puts it.
@@ -16,4 +16,4 @@ std::optional<std::string> SceneFormatGuideBeside(const std::string& executableF
 // The same for the running executable.
 std::optional<std::string> SceneFormatGuide();
 
-}  // namespace washi::files
+}  // namespace washi::app

@@ -1,11 +1,11 @@
-#include "files/scene_format_guide.h"
+#include "app/scene_format_guide.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "files/executable_folder.h"
 
-namespace washi::files {
+namespace washi::app {
 
 std::optional<std::string> SceneFormatGuideBeside(const std::string& executableFolder) {
   const std::filesystem::path guide =
@@ -16,9 +16,9 @@ std::optional<std::string> SceneFormatGuideBeside(const std::string& executableF
 }
 
 std::optional<std::string> SceneFormatGuide() {
-  const std::optional<std::string> folder = ExecutableFolder();
+  const std::optional<std::string> folder = files::ExecutableFolder();
   if (!folder) return std::nullopt;
   return SceneFormatGuideBeside(*folder);
 }
 
-}  // namespace washi::files
+}  // namespace washi::app
