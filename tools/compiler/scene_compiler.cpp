@@ -290,14 +290,17 @@ class SceneCompiler {
                                     std::to_string(PageWidth) + " x " + std::to_string(PageHeight) + ")"});
       }
     }
+    // Each glyph once: copying its ink for every use of the character cost
+    // an allocation a character.
+    const auto use = [&](GlyphKey key) {
+      if (!assets.Glyphs.count(key)) assets.Glyphs.emplace(key, Drawn(key));
+    };
     for (const Instruction& instruction : program.Code) {
       if (instruction.Kind == InstructionKind::Glyph) {
-        assets.Glyphs[{instruction.Character, GlyphSize::Text}] =
-            Drawn({instruction.Character, GlyphSize::Text});
+        use({instruction.Character, GlyphSize::Text});
       } else if (instruction.Kind == InstructionKind::Ruby) {
-        for (char32_t c : instruction.Base) assets.Glyphs[{c, GlyphSize::Text}] = Drawn({c, GlyphSize::Text});
-        for (char32_t c : instruction.Reading)
-          assets.Glyphs[{c, GlyphSize::Ruby}] = Drawn({c, GlyphSize::Ruby});
+        for (char32_t c : instruction.Base) use({c, GlyphSize::Text});
+        for (char32_t c : instruction.Reading) use({c, GlyphSize::Ruby});
       }
     }
     // Assembled even after mistakes, for its size: a block too large for the

@@ -1,5 +1,6 @@
 #include "tools/compiler/scene_parser.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "format/utf8.h"
@@ -36,7 +37,10 @@ struct Line {
 
 class LineParser {
  public:
-  LineParser(const Line& line, ParsedSource& out) : line_(line), text_(line.text), out_(out) {}
+  // `pending` is scratch space, empty between lines, shared by them so that
+  // a line does not allocate its own.
+  LineParser(const Line& line, ParsedSource& out, std::vector<Statement>& pending)
+      : line_(line), text_(line.text), out_(out), pending_(pending) {}
 
   void Parse() {
     size_t begin = 0;
@@ -337,7 +341,7 @@ class LineParser {
   const std::u32string& text_;
   ParsedSource& out_;
   size_t end_ = 0;
-  std::vector<Statement> pending_;
+  std::vector<Statement>& pending_;
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
@@ -366,7 +370,14 @@ std::vector<Line> SplitLines(std::string_view text) {
 
 ParsedSource ParseSceneSource(std::string_view text) {
   ParsedSource out;
-  for (const Line& line : SplitLines(text)) LineParser(line, out).Parse();
+  // About a statement a character; reserved up to a size any hand-written
+  // block stays under, so that growing the list does not move it again and again.
+  out.Statements.reserve(std::min<size_t>(text.size(), size_t{1} << 14));
+  std::vector<Statement> pending;
+  for (const Line& line : SplitLines(text)) {
+    LineParser(line, out, pending).Parse();
+    pending.clear();
+  }
   return out;
 }
 
