@@ -7,6 +7,7 @@
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 #ifndef _WIN32
+#include "app/help_command.h"
 #include "app/scene_tools.h"
 #include "tools/compiler/new_command.h"
 #endif
@@ -32,6 +33,10 @@ constexpr Subcommand kSubcommands[] = {
 #endif
     {{"dump", washi::RunDumpCommand},
      "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},
+#ifndef _WIN32
+    {{"help", RunHelpCommand},
+     "help [TOPIC]    a command's options, or 'help scene-format': how to write scenes"},
+#endif
 };
 
 }  // namespace

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "app/subcommands.h"
+#include "cli/closest_name.h"
 #include "cli/command_error.h"
 #include "cli/command_run.h"
 
 namespace washi::app {
-
-namespace {
 
 using washi::cli::ExitStatus;
 
@@ -26,8 +26,6 @@ void PrintHelp(std::FILE* out) {
                "  washi --version    show the version\n\n"
                "Run 'washi COMMAND --help' for a command's options.\n");
 }
-
-}  // namespace
 
 int RunWashi(int argc, char** argv) {
   if (argc < 2) {
@@ -49,7 +47,15 @@ int RunWashi(int argc, char** argv) {
                                     std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
     }
   }
-  std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
+  std::vector<std::string_view> names;
+  for (const Subcommand& subcommand : Subcommands()) names.push_back(subcommand.command.name);
+  const std::string_view closest = washi::cli::ClosestName(first, names);
+  if (!closest.empty()) {
+    std::fprintf(stderr, "washi: unknown command '%s'; did you mean 'washi %.*s'?\n\n", argv[1],
+                 static_cast<int>(closest.size()), closest.data());
+  } else {
+    std::fprintf(stderr, "washi: unknown command '%s'\n\n", argv[1]);
+  }
   PrintHelp(stderr);
   return static_cast<int>(ExitStatus::BadUsage);
 }

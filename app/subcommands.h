@@ -3,6 +3,7 @@
 // The washi program's commands, and the program itself behind its entry
 // point (main, or on Windows wmain, which hands over UTF-8 arguments).
 
+#include <cstdio>
 #include <span>
 
 #include "cli/command_run.h"
@@ -16,6 +17,9 @@ struct Subcommand {
 
 // The commands this build has, in the order --help lists them.
 std::span<const Subcommand> Subcommands();
+
+// The program's own help: every command's synopsis.
+void PrintHelp(std::FILE* out);
 
 // Picks the command and turns whatever error ends it into lines on standard
 // error and the exit status. `argv` is UTF-8.

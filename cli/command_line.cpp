@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/closest_name.h"
 #include "cli/command_error.h"
 
 namespace washi::cli {
@@ -62,7 +63,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, const Comma
       attached = arg.substr(equals + 1);
     }
     const OptionRule* rule = FindRule(rules, name);
-    if (rule == nullptr) throw UsageError("unknown option " + Quoted(name));
+    if (rule == nullptr) {
+      std::vector<std::string_view> known;
+      for (const OptionRule& option : rules.options) known.push_back(option.name);
+      known.push_back("--help");
+      // Single letters are too short to guess from.
+      const std::string_view closest = name.starts_with("--") ? ClosestName(name, known) : std::string_view();
+      throw UsageError("unknown option " + Quoted(name) +
+                       (closest.empty() ? "" : "; did you mean " + std::string(closest) + "?"));
+    }
     // The rule's name outlives `args`, which a caller may free.
     name = rule->name;
     if (line.Has(name)) throw UsageError(std::string(name) + " given twice");

@@ -70,7 +70,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
 }
 
 TEST(Commands, HelpGoesToStandardOutputWithStatusZero) {
-  for (const char* command : {"play", "render", "build", "dump", "preview", "new", "check"}) {
+  for (const char* command : {"play", "render", "build", "dump", "preview", "new", "check", "help"}) {
     for (const char* help : {"--help", "-h"}) {
       const Outcome outcome = RunWashi({command, help, "--not-read-after-help"});
       EXPECT_EQ(outcome.status, 0) << command;
@@ -85,6 +85,55 @@ TEST(Commands, TheProgramItselfRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.rfind("washi: unknown command 'paint'\n", 0), 0u) << unknown.err;
   EXPECT_EQ(RunWashi({"--version"}).status, 0);
+}
+
+TEST(Commands, AMistypedCommandGetsTheOneMeant) {
+  struct Case {
+    std::string typed;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"biuld", "washi: unknown command 'biuld'; did you mean 'washi build'?\n"},
+      {"BUILD", "washi: unknown command 'BUILD'; did you mean 'washi build'?\n"},
+      {"rendr", "washi: unknown command 'rendr'; did you mean 'washi render'?\n"},
+      {"paint", "washi: unknown command 'paint'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunWashi({c.typed});
+    EXPECT_EQ(outcome.status, 2) << c.typed;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.says);
+  }
+}
+
+// The exit statuses the manual page gives: 2 when there is nothing to work
+// on, 1 when the work went wrong.
+TEST(Commands, StatusesAreAsDocumented) {
+  const Outcome missing = RunWashi({"build", "/nonexistent/scene", "-o", "/nonexistent/game"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "washi build: no such scene folder: /nonexistent/scene\n");
+  const Outcome notABlock = RunWashi({"dump", "/etc/passwd"});
+  EXPECT_EQ(notABlock.status, 1);
+  EXPECT_EQ(notABlock.err.rfind("washi dump: /etc/passwd is not a valid block: byte ", 0), 0u)
+      << notABlock.err;
+  EXPECT_EQ(RunWashi({"dump", std::string(WASHI_DEMO_GAME_DIR) + "/Block/DIV0/Block0.dat"}).status, 0);
+}
+
+TEST(Commands, HelpPrintsTheSceneFormatGuideAndEachCommandsOptions) {
+  const auto standardOutput = [](const std::string& args) {
+    std::string text;
+    std::FILE* pipe = ::popen((std::string(WASHI_EXECUTABLE) + " " + args + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    ::pclose(pipe);
+    return text;
+  };
+  EXPECT_EQ(standardOutput("help scene-format").rfind("# Writing scenes for washi\n", 0), 0u);
+  EXPECT_NE(standardOutput("help build").find("usage: washi build SCENE_DIR"), std::string::npos);
+  EXPECT_NE(standardOutput("help").find("washi help [TOPIC]"), std::string::npos);
+  const Outcome unknown = RunWashi({"help", "scene-fromat"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("did you mean 'washi help scene-format'?"), std::string::npos) << unknown.err;
 }
 
 TEST(Commands, AFailedCommandSaysWhyWithStatusOne) {

@@ -66,6 +66,9 @@ TEST(CommandLine, MistakesAreUsageErrorsWordedAlike) {
       {{"game", "--out", "o", "--bogus=1"}, "unknown option '--bogus'"},
       {{"game", "--out", "o", "-x"}, "unknown option '-x'"},
       {{"game", "--out", "o", "-o=g"}, "unknown option '-o=g'"},
+      // A near miss of a long option, in any case, names the option meant.
+      {{"game", "--out", "o", "--previwes"}, "unknown option '--previwes'; did you mean --previews?"},
+      {{"game", "--OUT", "o"}, "unknown option '--OUT'; did you mean --out?"},
       {{"game", "--out"}, "--out needs a value"},
       {{"game", "--out="}, "--out needs a value"},
       {{"game", "--out", ""}, "--out needs a value"},

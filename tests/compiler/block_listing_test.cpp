@@ -154,7 +154,40 @@ TEST(DumpCommandTest, ExitStatuses) {
   EXPECT_EQ(Dump({}), 2);
   EXPECT_EQ(Dump({"--bogus", file.string()}), 2);
   EXPECT_EQ(Dump({file.string(), file.string()}), 2);
+  // A file that is no block is listed as far as it goes, and fails.
+  std::ofstream(file, std::ios::binary) << "root:x:0:0:root:/root:/bin/bash\n";
+  EXPECT_EQ(Dump({file.string()}), 1);
   std::filesystem::remove(file);
+}
+
+// What makes `washi dump` fail: each damage the player would stop on, and
+// nothing in a block the compiler made.
+TEST(DumpCommandTest, ProblemsAreWhatThePlayerWouldStopOn) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> block;
+    const char* problem;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"Compiled", SampleBlock(), nullptr},
+      {"Empty", {}, "it is empty"},
+      {"TruncatedGlyphRef", {0x80, 0x00}, "the block ends inside the glyph reference at 000000"},
+      {"TruncatedOperand", {OpStop, OpWait, 0x01}, "the block ends inside the OpWait at 000001"},
+      {"InvalidOpcode", {5, OpStop}, "byte 5 at 000000 is not an instruction"},
+      {"SkipBelowThree", {OpSkipData, 0, 0, 2, OpStop}, "the data length at 000000 is below 3"},
+      {"SkipPastTheEnd", {OpSkipData, 0, 1, 0, 1, 2}, "the data at 000000 runs past the end of the block"},
+      {"LabelInsideAnInstruction", {OpJump, 0, 0, 2}, "*L000002 points inside an instruction, at 000002"},
+  };
+  for (const Case& c : cases) {
+    const BlockListing listing = ListBlockWithProblems(c.block);
+    EXPECT_EQ(listing.Text, ListBlock(c.block)) << c.name;
+    if (c.problem == nullptr) {
+      EXPECT_TRUE(listing.Problems.empty()) << c.name << ": " << listing.Problems.front();
+    } else {
+      ASSERT_FALSE(listing.Problems.empty()) << c.name;
+      EXPECT_EQ(listing.Problems.front(), c.problem) << c.name;
+    }
+  }
 }
 
 }  // namespace

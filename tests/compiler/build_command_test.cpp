@@ -4,6 +4,7 @@
 #include "tools/compiler/build_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "png/png_file.h"
 #include "tests/compiler/media_fixtures.h"
 #include "tests/support/command_status.h"
+#include "tools/compiler/scene_files.h"
 
 namespace washi {
 namespace {
@@ -270,14 +272,60 @@ INSTANTIATE_TEST_SUITE_P(Folders, SceneFolderMistakeTest,
                                            FolderCase{"PictureThatIsNoPng", "art/moon.png", "not a picture"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Every track's mistake in one run: a text file with a sound's name and a
+// sound cut short are both named before the author fixes either.
+TEST_F(BuildCommandTest, EveryTrackMistakeIsReportedInOneRun) {
+  WriteText(scene / "track1.wav", "these are the lyrics, not the song\n");
+  const std::vector<uint8_t> flac = scene::fixtures::SoundBytes(scene::fixtures::Sound::Flac, 1, 8000, 16000);
+  WriteText(scene / "track2.flac",
+            std::string(flac.begin(), flac.begin() + static_cast<long>(flac.size() / 2)));
+  std::vector<scene::Diagnostic> errors;
+  scene::ReadSceneFolder(scene.string(), errors);
+  std::vector<std::string> lines;
+  for (const scene::Diagnostic& error : errors) lines.push_back(error.Text());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind((scene / "track1.wav").string() + ": is a text file, not a sound file", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind((scene / "track2.flac").string() + ": is FLAC that ", 0), 0u) << lines[1];
+  EXPECT_EQ(BuildScene(), 1);
+  EXPECT_FALSE(fs::exists(game));
+}
+
+// The game is for its readers too: its folders and files are made as the
+// user's umask says, as any compiler's output is.
+TEST_F(BuildCommandTest, TheGameFolderFollowsTheUmask) {
+  struct Case {
+    mode_t umask;
+    fs::perms folder;
+    fs::perms file;
+  };
+  const Case cases[] = {{022, fs::perms(0755), fs::perms(0644)},
+                        {027, fs::perms(0750), fs::perms(0640)},
+                        {077, fs::perms(0700), fs::perms(0600)}};
+  const mode_t before = ::umask(022);
+  for (const Case& c : cases) {
+    ::umask(c.umask);
+    EXPECT_EQ(BuildScene(), 0);
+    const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(game), c.folder) << std::oct << c.umask;
+    EXPECT_EQ(mode(game / "Block" / "DIV0"), c.folder) << std::oct << c.umask;
+    EXPECT_EQ(mode(game / "Block" / "DIV0" / "Block0.dat"), c.file) << std::oct << c.umask;
+    EXPECT_EQ(mode(game / "CD" / "Track3.wav"), c.file) << std::oct << c.umask;
+  }
+  ::umask(before);
+}
+
 TEST(BuildCommandUsageTest, ExitStatuses) {
   EXPECT_EQ(Build({"--help"}), 0);
   EXPECT_EQ(Build({}), 2);
   EXPECT_EQ(Build({"scene"}), 2);
   EXPECT_EQ(Build({"scene", "-o"}), 2);
   EXPECT_EQ(Build({"scene", "-o", "game", "--fast"}), 2);
-  EXPECT_EQ(Build({"/nonexistent/scene", "-o", "/nonexistent/game"}), 1);
+  // A scene folder that is not there: nothing to do, as documented.
+  EXPECT_EQ(Build({"/nonexistent/scene", "-o", "/nonexistent/game"}), 2);
   TemporaryFolder root;
+  WriteText(root.path / "plain-file", "");
+  EXPECT_EQ(Build({(root.path / "plain-file").string(), "-o", (root.path / "game").string()}), 2);
   WriteText(root.path / "scene" / "block0.txt", "あ\n");
   EXPECT_EQ(
       Build({(root.path / "scene").string(), "-o", (root.path / "game").string(), "--font", "/no/font.ttf"}),

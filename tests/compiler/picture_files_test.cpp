@@ -139,16 +139,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "is a WAVE sound file, not a picture"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// A drawing may load nothing from the disk: a picture it names is left out.
-TEST(PictureReadTest, AnSvgDrawingReadsNoOtherFile) {
-  const std::string text =
-      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='4' "
-      "height='4'>"
-      "<image width='4' height='4' xlink:href='file:///etc/passwd'/></svg>";
-  RgbaImage image;
-  std::string error;
-  ASSERT_TRUE(DecodePicture(Text(text), image, error)) << error;
-  for (size_t at = 3; at < image.Pixels.size(); at += 4) EXPECT_EQ(image.Pixels[at], 0);
+// A drawing may load nothing from the disk, and a reference to anything
+// outside it is refused by name rather than drawn as nothing.
+TEST(PictureReadTest, AnSvgDrawingThatRefersToAnotherFileIsRefusedNamingIt) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* reference;  // "" when the drawing is fine
+  };
+  const Case cases[] = {
+      {"XlinkImage", "<image width='4' height='4' xlink:href='file:///etc/passwd'/>", "file:///etc/passwd"},
+      {"PlainHrefImage", "<image width='4' height='4' href=\"photo.png\"/>", "photo.png"},
+      {"UseOfAnotherDrawing", "<use href='parts.svg#leaf'/>", "parts.svg#leaf"},
+      {"CssUrl", "<rect width='4' height='4' style='fill:url(paper.svg#p)'/>", "paper.svg#p"},
+      {"CssImport", "<style>@import url(theme.css);</style>", "theme.css"},
+      {"CssImportQuoted", "<style>@import 'theme.css';</style>", "theme.css"},
+      {"InsideTheDrawing", "<defs><rect id='r' width='4' height='4'/></defs><use href='#r'/>", ""},
+      {"GradientById", "<rect width='4' height='4' fill='url(#g)'/>", ""},
+      {"DataUrl", "<image width='1' height='1' href='data:image/png;base64,AAAA'/>", ""},
+      {"OnlyInAComment", "<!-- <image href='old.png'/> --><rect width='4' height='4'/>", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='4' "
+        "height='4'>" +
+        c.body + "</svg>";
+    RgbaImage image;
+    std::string error;
+    const bool read = DecodePicture(Text(text), image, error);
+    if (*c.reference == '\0') {
+      EXPECT_TRUE(read) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(read) << c.name;
+      EXPECT_NE(error.find(std::string("refers to ") + c.reference + " outside the drawing"),
+                std::string::npos)
+          << c.name << ": " << error;
+    }
+  }
 }
 
 }  // namespace

@@ -153,5 +153,42 @@ TEST(TrackReadTest, PcmWaveBytesWritesACanonicalHeader) {
   EXPECT_EQ(static_cast<int16_t>(Little16(wave, 50)), -300);
 }
 
+// A file whose header is sound but whose sound breaks off: found by
+// decoding it whole when the folder is read, not only when the game is
+// written after every other mistake has been fixed.
+TEST(TrackCheckTest, ASoundCutShortIsFoundBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;  // nullptr: the track is whole
+  };
+  const std::vector<uint8_t> flac = SoundBytes(Sound::Flac, 1, 8000, 16000);
+  const std::vector<uint8_t> vorbis = SoundBytes(Sound::Vorbis, 2, 44100, 44100);
+  const Case cases[] = {
+      {"WholeFlac", flac, nullptr},
+      {"FlacCutInHalf", CutTrack(flac, flac.size() / 2), "is FLAC that "},
+      {"WholeVorbis", vorbis, nullptr},
+      {"WholeWave", SoundBytes(Sound::Wave16, 1, 8000, 800), nullptr},
+  };
+  for (const Case& c : cases) {
+    TrackInfo info;
+    std::string error;
+    EXPECT_TRUE(InspectTrack(c.bytes, info, error)) << c.name << ": the header alone looks whole";
+    const bool whole = CheckTrack(c.bytes, info, error);
+    std::vector<uint8_t> wave;
+    std::string convertError;
+    const bool converted = ConvertTrack(c.bytes, wave, convertError);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(whole) << c.name << ": " << error;
+      EXPECT_TRUE(converted) << c.name << ": " << convertError;
+    } else {
+      EXPECT_FALSE(whole) << c.name;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+      EXPECT_FALSE(converted) << c.name;
+      EXPECT_EQ(convertError, error) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace washi::scene

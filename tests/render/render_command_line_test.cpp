@@ -267,17 +267,28 @@ const std::string kTempVariable = "TMP=";
 const std::string kTempVariable = "TMPDIR=";
 #endif
 
-TEST_F(RenderCommandLine, DefaultSaveDirectoryIsTmpdir) {
+// Without --save-dir a run saves into a folder of its own that is gone when
+// it ends: a save file already in the temporary folder is neither read nor
+// written, and nothing is left behind.
+TEST_F(RenderCommandLine, WithoutASaveDirEachRunStartsFromNoSaveFileAndLeavesNone) {
   BlockWriter writer;
   writer.Op(OpSaveMemos);
   writer.Op(OpStop);
   PutBlock(0, writer.Finish());
   std::filesystem::create_directories(root + "tmp");
+  const std::string earlier = testing::SaveFileIn(root + "tmp/");
+  PutText(earlier, "an earlier run's save file");
   PutText(root + "e.txt", "turns 1\n");
-  const testing::CommandResult result = RunWashi(
-      {"render", gameDir, "--out", outDir, "--events", root + "e.txt"}, {kTempVariable + root + "tmp"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Bytes(testing::SaveFileIn(root + "tmp/")).size(), 16384u);
+  for (int run = 0; run < 2; ++run) {
+    const testing::CommandResult result = RunWashi(
+        {"render", gameDir, "--out", outDir, "--events", root + "e.txt"}, {kTempVariable + root + "tmp"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Bytes(earlier).size(), std::string("an earlier run's save file").size());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "tmp"))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left.size(), 1u) << "a run left " << (left.empty() ? "" : left.back());
+  }
 }
 
 }  // namespace

@@ -311,7 +311,14 @@ class Lowering {
         OpenSpanAt(command, position);
         return;
       case CommandKind::SpanEnd:
-        if (!span_) return;  // the span has already ended with its line
+        if (!span_) {
+          // Closing nothing is no harm to the page, but it shows the span
+          // the author meant ended earlier than they thought.
+          Fail(position, "[" + command.Name + "] closes nothing: no [" + SpanName(command.Span) +
+                             "] is open here (a span ends at its closing tag, at the next span, at [stop] or "
+                             "at the end of its line)");
+          return;
+        }
         if (span_->kind != command.Span) {
           Fail(position, "[" + command.Name + "] cannot close the open [" + SpanName(span_->kind) + "]");
           return;

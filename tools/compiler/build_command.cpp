@@ -4,6 +4,7 @@
 #include "tools/compiler/build_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     "  folder that washi play and washi render run:\n"
     "  GAME_DIR/Block/DIV<n>/Block<m>.dat and GAME_DIR/CD/Track<n>.wav.\n"
     "  The game is written into a new folder and replaces GAME_DIR only when the\n"
-    "  whole build has succeeded. How to write scenes: docs/scene-format.md.\n"
+    "  whole build has succeeded. How to write scenes: washi help scene-format.\n"
     "  -o GAME_DIR    the game folder to make or replace\n"
     "  --font FILE    the font to draw glyphs with (default: the Japanese font\n"
     "                 fontconfig prefers)\n"
@@ -79,6 +80,13 @@ void RunBuildCommand(std::span<char*> args) {
   }
   const std::string sceneDir = *line.operand;
   const std::string gameDir = *line.Value("-o");
+  std::error_code code;
+  if (!std::filesystem::is_directory(sceneDir, code)) {
+    // Nothing to build: the same status as a wrong command line.
+    throw CommandError(ExitStatus::BadUsage, std::filesystem::exists(sceneDir, code)
+                                                 ? sceneDir + " is not a folder; name the scene folder"
+                                                 : "no such scene folder: " + sceneDir);
+  }
   std::string fontFile = line.Value("--font").value_or("");
 
   std::string error;
@@ -94,6 +102,8 @@ void RunBuildCommand(std::span<char*> args) {
   const scene::SceneBuild build = scene::BuildSceneFolder(sceneDir, *font);
   for (const std::string& note : build.Notes) std::printf("washi build: %s\n", note.c_str());
   std::fflush(stdout);
+  for (const scene::Diagnostic& warning : build.Warnings)
+    std::fprintf(stderr, "%s\n", scene::WarningLine(warning).c_str());
   if (!build.Errors.empty()) {
     throw Failure(scene::FailureSummary(build.Errors.size()), scene::ErrorLines(build.Errors, kShownErrors));
   }

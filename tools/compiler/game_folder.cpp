@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -114,6 +115,15 @@ bool WriteGameFolder(const std::string& gameFolder, const std::map<int, std::vec
     return false;
   }
   const fs::path staging = pattern;
+  // mkdtemp makes the folder its owner's alone; the game is for its readers
+  // too, so it gets what the user's umask gives any new folder.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (chmod(staging.c_str(), 0777 & ~mask) != 0) {
+    error = "cannot set the permissions of " + staging.string() + ": " + std::strerror(errno);
+    fs::remove_all(staging, code);
+    return false;
+  }
   if (!FillFolder(staging, blocks, tracks, error)) {
     fs::remove_all(staging, code);
     return false;

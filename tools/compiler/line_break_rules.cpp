@@ -1,6 +1,8 @@
 #include "tools/compiler/line_break_rules.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace washi::scene {
 
@@ -31,15 +33,44 @@ constexpr BreakRule kBreakRules[] = {
     {U"「『（［｛〔〈《【〘〖〝‘“｟«([{", MayNotEndLine},
 };
 
+// The rules as one table sorted by character, made once: every glyph of
+// every text line is looked up, and a search of a hundred sorted entries
+// is a few comparisons where scanning each row's characters was hundreds.
+struct FlaggedCharacter {
+  char32_t character;
+  uint8_t flags;
+};
+
+const std::vector<FlaggedCharacter>& SortedRules() {
+  static const std::vector<FlaggedCharacter> table = [] {
+    std::vector<FlaggedCharacter> entries;
+    for (const BreakRule& rule : kBreakRules) {
+      for (char32_t c : std::u32string_view(rule.characters)) entries.push_back({c, rule.flags});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FlaggedCharacter& a, const FlaggedCharacter& b) { return a.character < b.character; });
+    // A character in two rows carries both rows' flags.
+    std::vector<FlaggedCharacter> merged;
+    for (const FlaggedCharacter& entry : entries) {
+      if (!merged.empty() && merged.back().character == entry.character) {
+        merged.back().flags |= entry.flags;
+      } else {
+        merged.push_back(entry);
+      }
+    }
+    return merged;
+  }();
+  return table;
+}
+
 }  // namespace
 
 uint8_t BreakFlagsFor(char32_t character) {
-  uint8_t flags = 0;
-  for (const BreakRule& rule : kBreakRules) {
-    if (std::u32string_view(rule.characters).find(character) != std::u32string_view::npos)
-      flags |= rule.flags;
-  }
-  return flags;
+  const std::vector<FlaggedCharacter>& table = SortedRules();
+  const auto found = std::lower_bound(
+      table.begin(), table.end(), character,
+      [](const FlaggedCharacter& entry, char32_t wanted) { return entry.character < wanted; });
+  return found != table.end() && found->character == character ? found->flags : 0;
 }
 
 bool IsKanji(char32_t c) {

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
+#include "format/limits.h"
 #include "format/opcodes.h"
 #include "format/page.h"
+#include "format/utf8.h"
 #include "tools/compiler/line_break_rules.h"
 
 namespace washi::scene {
@@ -27,8 +30,13 @@ struct Item {
   bool space = false;
   bool ruby = false;
   bool memo = false;
-  std::vector<GlyphMetrics> glyphs;   // the glyph, or a ruby group's base glyphs
-  std::vector<GlyphMetrics> reading;  // a ruby group's reading
+  // The glyph, or a ruby group's base glyphs, and a group's reading: runs
+  // of the paragraph's metrics pool (one allocation a paragraph, not one a
+  // glyph).
+  uint32_t glyphsBegin = 0;
+  uint32_t glyphCount = 0;
+  uint32_t readingBegin = 0;
+  uint32_t readingCount = 0;
   SourcePosition position;
 };
 
@@ -65,9 +73,10 @@ uint8_t AlignOpcode(Alignment alignment) {
 // Breaks one paragraph (or the part of it before a page end).
 class SegmentBreaker {
  public:
-  SegmentBreaker(std::vector<Item> items, std::optional<Alignment> alignment, int memoAdvance,
-                 std::vector<SourceError>& errors)
+  SegmentBreaker(std::vector<Item> items, const std::vector<GlyphMetrics>& metrics,
+                 std::optional<Alignment> alignment, int memoAdvance, std::vector<SourceError>& errors)
       : items_(std::move(items)),
+        metrics_(metrics),
         alignment_(alignment),
         memoAdvance_(memoAdvance),
         errors_(errors),
@@ -99,6 +108,8 @@ class SegmentBreaker {
   }
 
   bool Dropped(size_t item) const { return dropped_[item]; }
+  // The instruction the item was made from.
+  size_t CodeOf(size_t item) const { return items_[item].code; }
   // A memo listing alone on its line, which needs a space after it.
   bool HoldsLineOpen(size_t item) const { return holdsLineOpen_[item]; }
   // The alignment opcode inserted before the item, or 0, and the line it places.
@@ -107,12 +118,22 @@ class SegmentBreaker {
   // The line the player lays out by itself right after making the item, if any.
   const std::optional<PlacedLine>& LineAfter(size_t item) const { return lineAfter_[item]; }
   bool EndsWithItems() const { return endsWithItems_; }
+  // Pairs of ruby groups (items) that would have fit on one line, split
+  // because a line shows only one group.
+  const std::set<std::pair<size_t, size_t>>& RubySplits() const { return rubySplits_; }
   const PlacedLine& LastLine() const { return lastLine_; }
   uint8_t EndOpcode() const {
     return alignment_ ? AlignOpcode(*alignment_) : static_cast<uint8_t>(OpAlignLeft);
   }
 
  private:
+  std::span<const GlyphMetrics> Glyphs(const Item& item) const {
+    return std::span<const GlyphMetrics>(metrics_).subspan(item.glyphsBegin, item.glyphCount);
+  }
+  std::span<const GlyphMetrics> Reading(const Item& item) const {
+    return std::span<const GlyphMetrics>(metrics_).subspan(item.readingBegin, item.readingCount);
+  }
+
   // Considers item k; returns the item to go on with.
   size_t Step(size_t k) {
     if (dropped_[k]) return k + 1;
@@ -136,7 +157,13 @@ class SegmentBreaker {
       tooWide_.insert(k);
       ReportTooWide(item);
     }
-    if (item.ruby && rubyPending_) return Force(k, *rubyPending_ + 1);
+    if (item.ruby && rubyPending_) {
+      // Worth telling the author when the line had room for the group: a
+      // short title then comes out on two lines for no visible reason.
+      if (lineWidth_ + item.addedWidth + LineDueMargin <= StartLineLimit)
+        rubySplits_.insert({*rubyPending_, k});
+      return Force(k, *rubyPending_ + 1);
+    }
     const int width = lineWidth_ + item.addedWidth;
     if (width + LineDueMargin <= StartLineLimit) {
       // Items carried over from the line before do not count towards the
@@ -200,10 +227,10 @@ class SegmentBreaker {
 
   void ReportTooWide(const Item& item) {
     int widest = 0;
-    for (const GlyphMetrics& glyph : item.glyphs) widest = std::max(widest, glyph.Advance + 2);
+    for (const GlyphMetrics& glyph : Glyphs(item)) widest = std::max(widest, glyph.Advance + 2);
     const int fit = widest > 0 ? (StartLineLimit - LineDueMargin) / widest : 0;
     errors_.push_back({item.position, "a ruby base must fit on one line, and this one (" +
-                                          std::to_string(item.glyphs.size()) +
+                                          std::to_string(item.glyphCount) +
                                           " characters) is too long: at most " + std::to_string(fit) +
                                           " characters of this size fit; split it into shorter groups"});
   }
@@ -292,9 +319,11 @@ class SegmentBreaker {
 
   // How wide the pending line with item k is at 2-pixel gaps.
   int NaturalWidth(size_t k) const {
+    // Runs for every item of a line: summed in place, not through LineItems.
     int width = items_[k].width;
     int units = items_[k].units;
-    for (size_t index : LineItems(k)) {
+    for (size_t index : pending_) {
+      if (index >= k || dropped_[index]) continue;
       width += items_[index].width;
       units += items_[index].units;
     }
@@ -340,22 +369,22 @@ class SegmentBreaker {
     for (size_t index : line) {
       const Item& item = items_[index];
       if (!item.ruby) {
-        if (!item.glyphs.empty() && outside(pen / 256, item.glyphs.front().InkWidth))
+        if (item.glyphCount > 0 && outside(pen / 256, metrics_[item.glyphsBegin].InkWidth))
           return OffPageItem{index};
         pen += int64_t{item.width} * 256 + gap;
         continue;
       }
       int64_t span = 0;
-      for (const GlyphMetrics& glyph : item.glyphs) {
+      for (const GlyphMetrics& glyph : Glyphs(item)) {
         if (outside(pen / 256, glyph.InkWidth)) return OffPageItem{index};
         pen += int64_t{glyph.Advance} * 256 + gap;
         span += int64_t{glyph.Advance} * 256 + gap;
       }
       span -= gap;
       int64_t readingWidth = 0;
-      for (const GlyphMetrics& glyph : item.reading) readingWidth += glyph.Advance + 1;
+      for (const GlyphMetrics& glyph : Reading(item)) readingWidth += glyph.Advance + 1;
       int64_t x = pen - span / 2 - (readingWidth * 256) / 2;
-      for (const GlyphMetrics& glyph : item.reading) {
+      for (const GlyphMetrics& glyph : Reading(item)) {
         if (outside(x / 256, glyph.InkWidth)) return OffPageItem{index, true};
         x += int64_t{glyph.Advance} * 256 + 256;
       }
@@ -378,12 +407,14 @@ class SegmentBreaker {
   }
 
   std::vector<Item> items_;
+  const std::vector<GlyphMetrics>& metrics_;
   std::optional<Alignment> alignment_;
   int memoAdvance_;
   std::vector<SourceError>& errors_;
   std::vector<bool> dropped_;
   std::vector<bool> holdsLineOpen_;
   std::set<size_t> tooWide_;  // ruby bases reported as wider than a line
+  std::set<std::pair<size_t, size_t>> rubySplits_;
   std::vector<uint8_t> breakBefore_;
   std::vector<std::optional<PlacedLine>> lineAfter_;
   std::vector<PlacedLine> lineBefore_;
@@ -394,8 +425,43 @@ class SegmentBreaker {
   bool endsWithItems_ = false;
 };
 
+bool IsKana(char32_t c) {
+  return (c >= U'\u3041' && c <= U'\u309F') || (c >= U'\u30A0' && c <= U'\u30FF');
+}
+
+// The warning for two ruby groups split onto two lines: where the text
+// between them is kana (or nothing) and the whole fits one group, the group
+// that keeps the line whole.
+SourceError RubySplitWarning(const std::vector<Instruction>& code, size_t first, size_t second) {
+  std::u32string base = code[first].Base;
+  std::u32string reading = code[first].Reading;
+  bool joinable = true;
+  for (size_t i = first + 1; i < second && joinable; ++i) {
+    const Instruction& between = code[i];
+    if (between.Kind == InstructionKind::Glyph && IsKana(between.Character)) {
+      base += between.Character;
+      reading += between.Character;
+    } else if (IsLayoutItem(between.Kind)) {
+      joinable = false;
+    }
+  }
+  base += code[second].Base;
+  reading += code[second].Reading;
+  joinable &=
+      base.size() <= static_cast<size_t>(RubyCapacity) && reading.size() <= static_cast<size_t>(RubyCapacity);
+  std::string message =
+      "this line is split before this ruby group: a line shows only one ruby group, and the line already has "
+      "one; to keep it on one line, ";
+  if (joinable) {
+    message +=
+        "write the two as one group, as in ｜" + EncodeUtf8(base) + "《" + EncodeUtf8(reading) + "》, ";
+  }
+  message += "or give only one of them a reading";
+  return {code[second].Position, message};
+}
+
 Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& metrics,
-              GlyphMetrics memoGlyph) {
+              GlyphMetrics memoGlyph, std::vector<GlyphMetrics>& pool) {
   Item item;
   item.code = code;
   item.position = instruction.Position;
@@ -409,7 +475,9 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
       item.extent = glyph.Offset + glyph.Rows;
       item.flags = BreakFlagsFor(instruction.Character);
       item.joinsPrevious = instruction.JoinsPrevious;
-      item.glyphs.push_back(glyph);
+      item.glyphsBegin = static_cast<uint32_t>(pool.size());
+      item.glyphCount = 1;
+      pool.push_back(glyph);
       break;
     }
     case InstructionKind::Space:
@@ -419,15 +487,19 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
     case InstructionKind::Ruby:
       item.ruby = true;
       item.units = static_cast<int>(instruction.Base.size());
+      item.glyphsBegin = static_cast<uint32_t>(pool.size());
+      item.glyphCount = static_cast<uint32_t>(instruction.Base.size());
       for (char32_t c : instruction.Base) {
         const GlyphMetrics glyph = metrics({c, GlyphSize::Text});
         item.width += glyph.Advance;
         item.addedWidth += glyph.Advance + 2;
         item.rows = std::max(item.rows, glyph.Rows);
         item.extent = std::max(item.extent, glyph.Offset + glyph.Rows);
-        item.glyphs.push_back(glyph);
+        pool.push_back(glyph);
       }
-      for (char32_t c : instruction.Reading) item.reading.push_back(metrics({c, GlyphSize::Ruby}));
+      item.readingBegin = static_cast<uint32_t>(pool.size());
+      item.readingCount = static_cast<uint32_t>(instruction.Reading.size());
+      for (char32_t c : instruction.Reading) pool.push_back(metrics({c, GlyphSize::Ruby}));
       break;
     case InstructionKind::MemoList:
       item.memo = true;
@@ -443,28 +515,36 @@ Item MakeItem(const Instruction& instruction, size_t code, const MetricsLookup& 
 }  // namespace
 
 void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetrics memoGlyph,
-                std::vector<SourceError>& errors) {
+                std::vector<SourceError>& errors, std::vector<SourceError>& warnings) {
   std::vector<Instruction> out;
   out.reserve(program.Code.size() + program.Code.size() / 8);
-  const std::vector<Instruction>& code = program.Code;
+  // Each instruction moves into the new code once its paragraph is broken.
+  std::vector<Instruction>& code = program.Code;
+  // Scratch for every paragraph, kept between them.
+  std::vector<int> itemAt;
+  std::vector<GlyphMetrics> pool;
   size_t begin = 0;
   while (begin < code.size()) {
     size_t end = begin;
     while (end < code.size() && !IsSegmentEnd(code[end])) ++end;
 
     std::vector<Item> items;
-    std::vector<int> itemAt(end - begin, -1);
+    items.reserve(end - begin);
+    itemAt.assign(end - begin, -1);
+    pool.clear();
     for (size_t i = begin; i < end; ++i) {
       if (!IsLayoutItem(code[i].Kind)) continue;
       itemAt[i - begin] = static_cast<int>(items.size());
-      items.push_back(MakeItem(code[i], i, metrics, memoGlyph));
+      items.push_back(MakeItem(code[i], i, metrics, memoGlyph, pool));
     }
     std::optional<Alignment> alignment;
     if (end < code.size() && code[end].Kind == InstructionKind::LineBreak && code[end].Number >= 0) {
       alignment = static_cast<Alignment>(code[end].Number);
     }
-    SegmentBreaker breaker(std::move(items), alignment, memoGlyph.Advance, errors);
+    SegmentBreaker breaker(std::move(items), pool, alignment, memoGlyph.Advance, errors);
     breaker.Run();
+    for (const auto& [first, second] : breaker.RubySplits())
+      warnings.push_back(RubySplitWarning(code, breaker.CodeOf(first), breaker.CodeOf(second)));
 
     for (size_t i = begin; i < end; ++i) {
       const int item = itemAt[i - begin];
@@ -479,7 +559,7 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
           out.push_back(align);
         }
         if (breaker.Dropped(index)) continue;
-        out.push_back(code[i]);
+        out.push_back(std::move(code[i]));
         if (const auto& line = breaker.LineAfter(index)) out.back().Lines.push_back(*line);
         if (breaker.HoldsLineOpen(index)) {
           Instruction space;
@@ -489,10 +569,10 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
         }
         continue;
       }
-      out.push_back(code[i]);
+      out.push_back(std::move(code[i]));
     }
     if (end < code.size()) {
-      const Instruction& last = code[end];
+      Instruction& last = code[end];
       if (last.Kind == InstructionKind::LineBreak) {
         if (breaker.EndsWithItems()) {
           Instruction align;
@@ -503,7 +583,7 @@ void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetric
           out.push_back(align);
         }
       } else {
-        out.push_back(last);
+        out.push_back(std::move(last));
       }
     }
     begin = end + 1;

@@ -40,8 +40,9 @@ using MetricsLookup = std::function<GlyphMetrics(GlyphKey)>;
 // nothing, when its line holds no item), forced line ends are inserted, and
 // spaces at the ends of forced lines are dropped. Each instruction after
 // which the player lays out a line records it in its Lines. `memoGlyph` is
-// the widest and tallest glyph a memo listing may show.
+// the widest and tallest glyph a memo listing may show. Lines split only
+// because they would hold two ruby groups go to `warnings`.
 void BreakLines(BlockProgram& program, const MetricsLookup& metrics, GlyphMetrics memoGlyph,
-                std::vector<SourceError>& errors);
+                std::vector<SourceError>& errors, std::vector<SourceError>& warnings);
 
 }  // namespace washi::scene

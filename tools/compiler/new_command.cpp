@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "  choice and a page break, ready to build and play:\n"
     "    washi new my-scene && washi build my-scene -o my-game && washi play my-game\n"
     "  SCENE_DIR must not exist yet, or be an empty folder. How to write scenes:\n"
-    "  docs/scene-format.md.\n";
+    "  washi help scene-format (the guide is scene-format.md in washi's\n"
+    "  documentation folder).\n";
 
 CommandError Failure(const std::string& message) {
   return CommandError(ExitStatus::Failed, message);
@@ -38,7 +39,8 @@ const std::string_view kNewSceneSource =
     R"(; block0.txt: the first block of the scene, where it starts.
 ; A line starting with ";" is a comment. Every other line is a paragraph:
 ; write it on one line, and the player flows it into lines by itself.
-; The whole notation: docs/scene-format.md in washi's sources.
+; The whole notation: run "washi help scene-format", or read scene-format.md
+; in washi's documentation folder (share/doc/washi where washi is installed).
 
 [centre]はじめての場面
 

@@ -1,6 +1,5 @@
 #include "tools/compiler/scene_build.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "tools/compiler/scene_files.h"
@@ -17,11 +16,8 @@ SceneBuild BuildSceneFolder(const std::string& sceneDir, GlyphProvider& glyphs) 
   ScenePictureFiles pictures(sceneDir);
   CompiledScene compiled = CompileScene(folder.Source, glyphs, pictures);
   build.Errors.insert(build.Errors.end(), compiled.Errors.begin(), compiled.Errors.end());
-  std::stable_sort(build.Errors.begin(), build.Errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    if (a.File != b.File) return a.File < b.File;
-    if (a.Position.Line != b.Position.Line) return a.Position.Line < b.Position.Line;
-    return a.Position.Column < b.Position.Column;
-  });
+  SortDiagnostics(build.Errors);
+  build.Warnings = std::move(compiled.Warnings);
   if (build.Errors.empty()) build.Blocks = std::move(compiled.Blocks);
   return build;
 }
@@ -33,6 +29,12 @@ std::vector<std::string> ErrorLines(const std::vector<Diagnostic>& errors, size_
   for (size_t i = 0; i < listed; ++i) lines.push_back(errors[i].Text());
   if (listed < errors.size()) lines.push_back("and " + std::to_string(errors.size() - listed) + " more");
   return lines;
+}
+
+std::string WarningLine(const Diagnostic& warning) {
+  Diagnostic shown = warning;
+  shown.Message = "warning: " + warning.Message;
+  return shown.Text();
 }
 
 std::string FailureSummary(size_t errors) {

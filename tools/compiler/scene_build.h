@@ -19,6 +19,7 @@ struct SceneBuild {
   std::map<int, std::string> Tracks;           // track number -> its file
   std::vector<std::string> Notes;              // said once: sources not in UTF-8
   std::vector<Diagnostic> Errors;              // by file, line and column
+  std::vector<Diagnostic> Warnings;            // the same; said even when the build succeeds
 };
 
 // Reads and compiles `sceneDir` with glyphs from `glyphs` and the folder's
@@ -27,6 +28,9 @@ SceneBuild BuildSceneFolder(const std::string& sceneDir, GlyphProvider& glyphs);
 
 // The errors as lines, at most `shown` of them, then "and N more".
 std::vector<std::string> ErrorLines(const std::vector<Diagnostic>& errors, size_t shown);
+
+// A warning as a line: "file:line:column: warning: message".
+std::string WarningLine(const Diagnostic& warning);
 
 // The line that ends every failed build: "3 errors; nothing was written".
 std::string FailureSummary(size_t errors);

@@ -1,7 +1,10 @@
 #include "tools/compiler/scene_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "format/limits.h"
@@ -12,7 +15,15 @@ namespace washi::scene {
 namespace {
 
 int EditDistance(std::string_view a, std::string_view b) {
-  std::vector<int> row(b.size() + 1);
+  // Every misspelt command is measured against every name: a row on the
+  // stack for names of ordinary length, not one allocated per name.
+  std::array<int, 32> small{};
+  std::vector<int> large;
+  int* row = small.data();
+  if (b.size() + 1 > small.size()) {
+    large.resize(b.size() + 1);
+    row = large.data();
+  }
   for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (size_t i = 1; i <= a.size(); ++i) {
     int diagonal = row[0];
@@ -24,6 +35,37 @@ int EditDistance(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The name among `candidates` closest to `name`, ignoring case, within two
+// edits; empty when none is that close. Ties go to the first.
+template <typename Names>
+std::string_view Closest(std::string_view name, const Names& candidates) {
+  const std::string lower = Lower(name);
+  std::string_view best;
+  int bestDistance = 3;
+  for (std::string_view candidate : candidates) {
+    // The distance is at least the difference in length: a name that long
+    // cannot come closer than the best so far (a mistyped paragraph could
+    // otherwise cost a table the size of both for every command).
+    const size_t longer = std::max(lower.size(), candidate.size());
+    const size_t shorter = std::min(lower.size(), candidate.size());
+    if (longer - shorter >= static_cast<size_t>(bestDistance)) continue;
+    const int distance = EditDistance(lower, candidate);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = candidate;
+    }
+  }
+  return best;
 }
 
 // The arguments of one command: positional words and key=value options.
@@ -65,7 +107,10 @@ class Arguments {
     }
     for (const KeyValue& option : options_) {
       if (std::find(keys.begin(), keys.end(), option.key) == keys.end()) {
-        Fail(option.value.Column, "[" + name_ + "] has no option '" + option.key + "'");
+        const std::string_view closest = Closest(option.key, keys);
+        Fail(option.value.Column,
+             "[" + name_ + "] has no option '" + option.key + "'" +
+                 (closest.empty() ? "" : "; did you mean " + std::string(closest) + "=?"));
       }
     }
   }
@@ -115,6 +160,41 @@ class Arguments {
   bool failed_ = false;
 };
 
+// "2s", "2.5 sec", "500ms" as milliseconds ("2000", "2500", "500"), or
+// nothing when the text is no number with a unit of time.
+std::optional<std::string> MillisecondsWithUnit(std::string_view text) {
+  size_t digits = 0;
+  while (digits < text.size() && ((text[digits] >= '0' && text[digits] <= '9') || text[digits] == '.'))
+    ++digits;
+  const std::string unit = Lower(text.substr(digits));
+  const std::string_view number = text.substr(0, digits);
+  if (number.empty() || number.front() == '.' || std::count(number.begin(), number.end(), '.') > 1)
+    return std::nullopt;
+  int scale = 0;
+  if (unit == "ms" || unit == "msec") {
+    scale = 1;
+  } else if (unit == "s" || unit == "sec" || unit == "secs" || unit == "seconds" || unit == "second") {
+    scale = 1000;
+  } else {
+    return std::nullopt;
+  }
+  // Whole milliseconds: at most three decimals count for seconds, none for milliseconds.
+  const size_t point = number.find('.');
+  const std::string_view whole = number.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+  if (whole.size() > 9) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : whole) value = value * 10 + static_cast<uint64_t>(c - '0');
+  value *= static_cast<uint64_t>(scale);
+  uint64_t part = 0;
+  uint64_t place = static_cast<uint64_t>(scale);
+  for (char c : fraction) {
+    place /= 10;
+    part += static_cast<uint64_t>(c - '0') * place;
+  }
+  return std::to_string(value + part);
+}
+
 bool IsLabelName(std::string_view name) {
   if (name.empty()) return false;
   return name.find_first_of(" \t[]*") == std::string_view::npos;
@@ -141,6 +221,25 @@ class CommandReader {
     command_.Kind = kind;
     if (const CommandToken* token = arguments_.Positional(0))
       command_.Number = arguments_.Number(*token, 0, maximum, what);
+  }
+
+  // A wait is counted in milliseconds; a number written with a unit, as
+  // authors used to seconds write it, gets the plain number to use instead.
+  void Wait() {
+    arguments_.Expect(1, 1);
+    command_.Kind = CommandKind::Wait;
+    const CommandToken* token = arguments_.Positional(0);
+    if (token == nullptr || arguments_.Failed()) return;
+    if (const std::optional<std::string> milliseconds = MillisecondsWithUnit(token->Text)) {
+      const bool fits = milliseconds->size() < 6 && std::stoi(*milliseconds) <= 65535;
+      arguments_.Fail(token->Column,
+                      fits ? "[wait] counts milliseconds and takes a plain number: write [wait " +
+                                 *milliseconds + "] for " + token->Text
+                           : "[wait] counts milliseconds, 0 to 65535 (about a minute); " + token->Text +
+                                 " is " + *milliseconds + " milliseconds");
+      return;
+    }
+    command_.Number = arguments_.Number(*token, 0, 65535, "the wait");
   }
 
   void Group() {
@@ -216,12 +315,20 @@ class CommandReader {
   }
 
   void Picture() {
-    arguments_.Expect(0, 1, {"file", "layer", "x", "y", "step"});
+    // Any number of words here: more than one is a file name with spaces,
+    // which needs its own message.
+    arguments_.Expect(0, SIZE_MAX, {"file", "layer", "x", "y", "step"});
     command_.Kind = CommandKind::Picture;
     const CommandToken* file = arguments_.Option("file");
     const CommandToken* positional = arguments_.Positional(0);
-    if (file && positional) {
-      arguments_.Fail(positional->Column, "[picture] names its file twice");
+    if ((file && positional) || arguments_.Positional(1) != nullptr) {
+      std::string name = file ? file->Text : "";
+      for (size_t i = 0; const CommandToken* word = arguments_.Positional(i); ++i)
+        name += (name.empty() ? "" : " ") + word->Text;
+      arguments_.Fail((file ? positional : arguments_.Positional(1))->Column,
+                      "[picture] reads more than one file name here; a name with spaces needs quotes, as in "
+                      "[picture \"" +
+                          name + "\"]");
     } else if (!file && !positional) {
       if (!arguments_.Failed()) arguments_.Fail(arguments_.Column(), "[picture] needs " + arguments_.Usage());
     } else {
@@ -265,8 +372,7 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"stop", [](CommandReader& r) { r.Plain(CommandKind::Stop); }, {}},
     {"halt", [](CommandReader& r) { r.Plain(CommandKind::Halt); }, {}},
-    {"wait", [](CommandReader& r) { r.Numbered(CommandKind::Wait, 65535, "the wait"); },
-     "a number of milliseconds, as in [wait 500]"},
+    {"wait", [](CommandReader& r) { r.Wait(); }, "a number of milliseconds, as in [wait 500]"},
     {"reset-timer", [](CommandReader& r) { r.Plain(CommandKind::ResetTimer); }, {}},
     {"mode", [](CommandReader& r) { r.Mode(); },
      "a mode: [mode normal], [mode still], [mode memo] or [mode timed]"},
@@ -318,26 +424,22 @@ const CommandEntry* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, std::size(kCommands)> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kCommands[i].Name;
+  return names;
+}();
+
 std::string Suggestion(std::string_view name) {
-  std::string_view best;
-  int bestDistance = 3;
-  for (const CommandEntry& candidate : kCommands) {
-    // The distance is at least the difference in length: a name that long
-    // cannot come closer than the best so far (a mistyped paragraph could
-    // otherwise cost a table the size of both for every command).
-    const size_t longer = std::max(name.size(), candidate.Name.size());
-    const size_t shorter = std::min(name.size(), candidate.Name.size());
-    if (longer - shorter >= static_cast<size_t>(bestDistance)) continue;
-    const int distance = EditDistance(name, candidate.Name);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = candidate.Name;
-    }
-  }
+  const std::string_view best = Closest(name, kCommandNames);
   return best.empty() ? "" : "; did you mean [" + std::string(best) + "]?";
 }
 
 }  // namespace
+
+bool IsCommandName(std::string_view name) {
+  return FindCommand(name) != nullptr;
+}
 
 std::optional<Command> ReadCommand(const std::vector<CommandToken>& tokens, int line, int openColumn,
                                    std::vector<SourceError>& errors) {

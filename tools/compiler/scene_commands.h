@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/compiler/scene_source.h"
@@ -16,6 +17,9 @@ struct CommandToken {
   int Column = 0;
   bool Quoted = false;
 };
+
+// True when `name` is a command, spelt as the table has it (lower case).
+bool IsCommandName(std::string_view name);
 
 // Reads a command from its words (the first is its name). Returns nothing and
 // adds to `errors` when the command is unknown or its arguments are wrong.

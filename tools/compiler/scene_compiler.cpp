@@ -17,6 +17,14 @@
 
 namespace washi::scene {
 
+void SortDiagnostics(std::vector<Diagnostic>& diagnostics) {
+  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    if (a.File != b.File) return a.File < b.File;
+    if (a.Position.Line != b.Position.Line) return a.Position.Line < b.Position.Line;
+    return a.Position.Column < b.Position.Column;
+  });
+}
+
 std::string Diagnostic::Text() const {
   if (Position.Line == 0) return File + ": " + Message;
   return File + ":" + std::to_string(Position.Line) + ":" + std::to_string(Position.Column) + ": " + Message;
@@ -28,6 +36,7 @@ struct BlockState {
   const BlockSource* source = nullptr;
   BlockProgram program;
   std::vector<SourceError> errors;
+  std::vector<SourceError> warnings;
 };
 
 class SceneCompiler {
@@ -48,6 +57,7 @@ class SceneCompiler {
       block.source = &scene_.Blocks[i];
       ParsedSource parsed = ParseSceneSource(block.source->Text);
       block.errors = std::move(parsed.Errors);
+      block.warnings = std::move(parsed.Warnings);
       block.program = LowerStatements(parsed.Statements, block.errors);
       CheckReferences(block, numbers);
       RenderGlyphs(block);
@@ -71,11 +81,13 @@ class SceneCompiler {
         out.Errors.push_back({block.source->FileName, error.Position, error.Message});
       }
     }
-    std::stable_sort(out.Errors.begin(), out.Errors.end(), [](const Diagnostic& a, const Diagnostic& b) {
-      if (a.File != b.File) return a.File < b.File;
-      if (a.Position.Line != b.Position.Line) return a.Position.Line < b.Position.Line;
-      return a.Position.Column < b.Position.Column;
-    });
+    for (BlockState& block : blocks) {
+      for (const SourceError& warning : block.warnings) {
+        out.Warnings.push_back({block.source->FileName, warning.Position, warning.Message});
+      }
+    }
+    SortDiagnostics(out.Errors);
+    SortDiagnostics(out.Warnings);
     if (!out.Errors.empty()) out.Blocks.clear();
     return out;
   }
@@ -249,7 +261,7 @@ class SceneCompiler {
       const GlyphSpec& glyph = Drawn(key);
       return GlyphMetrics{glyph.Advance, glyph.Rows, glyph.VerticalOffset / 2, 2 * glyph.BytesPerRow};
     };
-    BreakLines(program, metrics, memoGlyph, block.errors);
+    BreakLines(program, metrics, memoGlyph, block.errors, block.warnings);
     AnalysePages(program, block.errors);
 
     BlockAssets assets;
@@ -263,21 +275,32 @@ class SceneCompiler {
       if (instruction.Kind != InstructionKind::Picture) continue;
       const PictureUse& use = program.Pictures[static_cast<size_t>(instruction.PictureIndex)];
       const PictureSpec& picture = assets.Pictures[static_cast<size_t>(instruction.PictureIndex)];
-      if (!use.File.empty() && instruction.X + picture.Width > PageWidth) {
+      if (use.File.empty()) continue;
+      // The player clips a picture at every edge without a word; x and y
+      // are never negative, so the right and bottom edges are the ones to check.
+      const char* edge = instruction.X + picture.Width > PageWidth     ? "right"
+                         : instruction.Y + picture.Height > PageHeight ? "bottom"
+                                                                       : nullptr;
+      if (edge != nullptr) {
         block.errors.push_back({instruction.Position,
-                                "the picture " + use.File + " is " + std::to_string(picture.Width) +
-                                    " pixels wide: at x " + std::to_string(instruction.X) +
-                                    " it passes the page's right edge (" + std::to_string(PageWidth) + ")"});
+                                "the picture " + use.File + " is " + std::to_string(picture.Width) + " x " +
+                                    std::to_string(picture.Height) + " pixels: at x " +
+                                    std::to_string(instruction.X) + ", y " + std::to_string(instruction.Y) +
+                                    " it passes the page's " + edge + " edge (the page is " +
+                                    std::to_string(PageWidth) + " x " + std::to_string(PageHeight) + ")"});
       }
     }
+    // Each glyph once: copying its ink for every use of the character cost
+    // an allocation a character.
+    const auto use = [&](GlyphKey key) {
+      if (!assets.Glyphs.count(key)) assets.Glyphs.emplace(key, Drawn(key));
+    };
     for (const Instruction& instruction : program.Code) {
       if (instruction.Kind == InstructionKind::Glyph) {
-        assets.Glyphs[{instruction.Character, GlyphSize::Text}] =
-            Drawn({instruction.Character, GlyphSize::Text});
+        use({instruction.Character, GlyphSize::Text});
       } else if (instruction.Kind == InstructionKind::Ruby) {
-        for (char32_t c : instruction.Base) assets.Glyphs[{c, GlyphSize::Text}] = Drawn({c, GlyphSize::Text});
-        for (char32_t c : instruction.Reading)
-          assets.Glyphs[{c, GlyphSize::Ruby}] = Drawn({c, GlyphSize::Ruby});
+        for (char32_t c : instruction.Base) use({c, GlyphSize::Text});
+        for (char32_t c : instruction.Reading) use({c, GlyphSize::Ruby});
       }
     }
     // Assembled even after mistakes, for its size: a block too large for the

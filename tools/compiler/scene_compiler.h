@@ -58,7 +58,12 @@ class PictureProvider {
 struct CompiledScene {
   std::map<int, std::vector<uint8_t>> Blocks;  // by block number
   std::vector<Diagnostic> Errors;              // none when the scene compiled
+  // What compiles but is likely not what the author meant; never stops a build.
+  std::vector<Diagnostic> Warnings;
 };
+
+// By file, line and column, keeping the order of those at one place.
+void SortDiagnostics(std::vector<Diagnostic>& diagnostics);
 
 CompiledScene CompileScene(const SceneSource& scene, GlyphProvider& glyphs, PictureProvider& pictures);
 

@@ -182,7 +182,9 @@ class FolderReader {
     std::vector<uint8_t> bytes;
     std::string error;
     TrackInfo info;
-    if (!ReadFileBytes(path.string(), bytes, error) || !InspectTrack(bytes, info, error)) {
+    // Decoded whole here, not only when the game is written, so that a
+    // track cut short is reported with the scene's other mistakes.
+    if (!ReadFileBytes(path.string(), bytes, error) || !CheckTrack(bytes, info, error)) {
       Fail(shown, error);
       return;
     }

@@ -1,5 +1,6 @@
 #include "tools/compiler/scene_parser.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "format/utf8.h"
@@ -13,6 +14,16 @@ namespace {
 constexpr char32_t kRubyBaseMark = U'｜';
 constexpr char32_t kRubyOpen = U'《';
 constexpr char32_t kRubyClose = U'》';
+constexpr char32_t kFullWidthOpen = U'［';
+constexpr char32_t kFullWidthClose = U'］';
+
+// A full-width form of ASCII (an input method's ｓｔｏｐ or ５００) as the
+// ASCII character, the ideographic space as a space; else the character.
+char32_t NarrowForm(char32_t c) {
+  if (c >= U'！' && c <= U'～') return c - 0xFEE0;
+  if (c == U'\u3000') return U' ';
+  return c;
+}
 
 bool IsBlank(char32_t c) {
   return c == U' ' || c == U'\t';
@@ -26,7 +37,10 @@ struct Line {
 
 class LineParser {
  public:
-  LineParser(const Line& line, ParsedSource& out) : line_(line), text_(line.text), out_(out) {}
+  // `pending` is scratch space, empty between lines, shared by them so that
+  // a line does not allocate its own.
+  LineParser(const Line& line, ParsedSource& out, std::vector<Statement>& pending)
+      : line_(line), text_(line.text), out_(out), pending_(pending) {}
 
   void Parse() {
     size_t begin = 0;
@@ -120,6 +134,7 @@ class LineParser {
         }
         ++index;
       } else {
+        if (c == kFullWidthOpen) WarnOfFullWidthCommand(index);
         AddCharacter(c, index);
         hasText = true;
         ++index;
@@ -133,6 +148,34 @@ class LineParser {
                     [](const Statement& s) { return s.Kind == StatementKind::Space && !s.Character; });
     }
     Flush();
+  }
+
+  // ［stop］ typed with an input method still on is text to the parser, and
+  // would be drawn as it stands: worth a word when it reads as a command.
+  void WarnOfFullWidthCommand(size_t open) {
+    const size_t close = text_.find(kFullWidthClose, open + 1);
+    if (close == std::u32string::npos || close >= end_) return;
+    std::string command;
+    for (size_t i = open + 1; i < close; ++i) {
+      const char32_t c = NarrowForm(text_[i]);
+      if (c < 0x20 || c >= 0x7F) return;
+      command += static_cast<char>(c);
+    }
+    const size_t first = command.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    command.erase(0, first);
+    command.erase(command.find_last_not_of(' ') + 1);
+    std::string name = command.substr(0, command.find(' '));
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (!IsCommandName(name)) return;
+    command.replace(0, name.size(), name);
+    out_.Warnings.push_back(
+        {At(open), EncodeUtf8(text_.substr(open, close + 1 - open)) +
+                       " is written with full-width brackets, so it is drawn as text; did "
+                       "you mean [" +
+                       command + "]?"});
   }
 
   void AddCharacter(char32_t c, size_t index) { Add(StatementKind::Character, index).Character = c; }
@@ -298,7 +341,7 @@ class LineParser {
   const std::u32string& text_;
   ParsedSource& out_;
   size_t end_ = 0;
-  std::vector<Statement> pending_;
+  std::vector<Statement>& pending_;
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
@@ -327,7 +370,14 @@ std::vector<Line> SplitLines(std::string_view text) {
 
 ParsedSource ParseSceneSource(std::string_view text) {
   ParsedSource out;
-  for (const Line& line : SplitLines(text)) LineParser(line, out).Parse();
+  // About a statement a character; reserved up to a size any hand-written
+  // block stays under, so that growing the list does not move it again and again.
+  out.Statements.reserve(std::min<size_t>(text.size(), size_t{1} << 14));
+  std::vector<Statement> pending;
+  for (const Line& line : SplitLines(text)) {
+    LineParser(line, out, pending).Parse();
+    pending.clear();
+  }
   return out;
 }
 

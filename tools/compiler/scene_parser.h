@@ -13,7 +13,8 @@ namespace washi::scene {
 
 struct ParsedSource {
   std::vector<Statement> Statements;
-  std::vector<SourceError> Errors;  // in the order they occur in the text
+  std::vector<SourceError> Errors;    // in the order they occur in the text
+  std::vector<SourceError> Warnings;  // what compiles but is likely not what was meant
 };
 
 ParsedSource ParseSceneSource(std::string_view text);

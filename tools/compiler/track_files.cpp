@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -177,6 +178,59 @@ bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& 
   return OpenTrack(stream, sound, info, error) != nullptr;
 }
 
+namespace {
+
+// Decodes the whole sound, handing each block of frames to `take`; false,
+// with the rest of a sentence in `error`, when the sound cannot be decoded
+// to its end or ends before its header says it does (a file cut short).
+template <typename Take>
+bool DecodeAll(SNDFILE* file, const SF_INFO& sound, const TrackInfo& info, Take take, std::string& error) {
+  const int channels = sound.channels;
+  std::vector<float> block(static_cast<size_t>(4096) * static_cast<size_t>(channels));
+  sf_count_t decoded = 0;
+  for (;;) {
+    const sf_count_t frames = sf_readf_float(file, block.data(), 4096);
+    if (frames <= 0) break;
+    decoded += frames;
+    if (!take(block.data(), frames, error)) return false;
+  }
+  if (sf_error(file) != SF_ERR_NO_ERROR) {
+    error = "is " + info.Format + " that cannot be decoded (" + sf_strerror(file) + ")";
+    return false;
+  }
+  if (decoded == 0) {
+    error = "is " + info.Format + " with no sound in it";
+    return false;
+  }
+  // MP3's length is an estimate from its frames, a little off either way;
+  // a file cut short misses far more than a tenth of a second.
+  if (decoded + sound.samplerate / 10 < sound.frames) {
+    const auto seconds = [&](sf_count_t frames) {
+      const double value = static_cast<double>(frames) / sound.samplerate;
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", value);
+      return std::string(text);
+    };
+    error = "is " + info.Format + " that ends early: its header promises " + seconds(sound.frames) +
+            " seconds of sound, but only " + seconds(decoded) + " can be decoded (is the file cut short?)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& error) {
+  MemoryStream stream{bytes};
+  SF_INFO sound;
+  const SoundFile file = OpenTrack(stream, sound, info, error);
+  if (!file) return false;
+  // The player's own wave files go in as they are, never decoded.
+  if (info.PlayerReady) return true;
+  return DecodeAll(
+      file.get(), sound, info, [](const float*, sf_count_t, std::string&) { return true; }, error);
+}
+
 bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, std::string& error) {
   MemoryStream stream{bytes};
   SF_INFO sound;
@@ -193,15 +247,12 @@ bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, st
   const int channels = sound.channels;
   const int kept = std::min(channels, 2);
   std::vector<int16_t> samples;
-  std::vector<float> block(static_cast<size_t>(4096) * static_cast<size_t>(channels));
   const auto toSample = [](float value) {
     if (std::isnan(value)) return int16_t{0};
     const float scaled = std::clamp(value * 32768.0f, -32768.0f, 32767.0f);
     return static_cast<int16_t>(std::lrint(scaled));
   };
-  for (;;) {
-    const sf_count_t frames = sf_readf_float(file.get(), block.data(), 4096);
-    if (frames <= 0) break;
+  const auto take = [&](const float* block, sf_count_t frames, std::string& why) {
     for (sf_count_t frame = 0; frame < frames; ++frame) {
       const float* in = &block[static_cast<size_t>(frame) * static_cast<size_t>(channels)];
       if (channels <= 2) {
@@ -219,18 +270,12 @@ bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, st
       samples.push_back(toSample(sums[1] / static_cast<float>(counts[1])));
     }
     if (samples.size() * 2 > kLargestWaveData) {
-      error = "is too long: as a wave file it would pass 4 GB";
+      why = "is too long: as a wave file it would pass 4 GB";
       return false;
     }
-  }
-  if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    error = "is " + info.Format + " that cannot be decoded (" + sf_strerror(file.get()) + ")";
-    return false;
-  }
-  if (samples.empty()) {
-    error = "is " + info.Format + " with no sound in it";
-    return false;
-  }
+    return true;
+  };
+  if (!DecodeAll(file.get(), sound, info, take, error)) return false;
   wave = PcmWaveBytes(samples, kept, sound.samplerate);
   return true;
 }

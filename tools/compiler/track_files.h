@@ -27,6 +27,11 @@ struct TrackInfo {
 // bytes are no sound libsndfile can read or hold no sound at all.
 bool InspectTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& error);
 
+// InspectTrack, and for a track that is converted, decoding it to its end,
+// so that a file cut short or damaged halfway is found before anything is
+// written ("is FLAC that ends early: ...").
+bool CheckTrack(std::span<const uint8_t> bytes, TrackInfo& info, std::string& error);
+
 // The track as the player takes it: the same bytes when they already are,
 // else the sound decoded and written as a 16-bit PCM wave file.
 bool ConvertTrack(std::span<const uint8_t> bytes, std::vector<uint8_t>& wave, std::string& error);

@@ -75,7 +75,10 @@ class Lister {
     } else {
       Line("; no legend: glyphs are shown as ink previews");
     }
-    if (bytes_.empty()) Line("; the block is empty: the player would find no instruction in it");
+    if (bytes_.empty()) {
+      Line("; the block is empty: the player would find no instruction in it");
+      Problem("it is empty");
+    }
     size_t at = 0;
     while (at < bytes_.size()) {
       const Decoded decoded = Decode(at);
@@ -87,12 +90,17 @@ class Lister {
     for (const auto& [offset, name] : targets_) {
       if (!starts_.count(offset) && offset < bytes_.size()) {
         Line(Format("; %s points inside an instruction, at %06x", name.c_str(), offset));
+        Problem(Format("%s points inside an instruction, at %06x", name.c_str(), offset));
       }
     }
     return out_;
   }
 
+  std::vector<std::string> TakeProblems() { return std::move(problems_); }
+
  private:
+  void Problem(const std::string& sentence) { problems_.push_back(sentence); }
+
   bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
   uint8_t U8(size_t at) const { return bytes_[at]; }
   uint32_t Be24(size_t at) const { return ReadBe24(&bytes_[at]); }
@@ -254,6 +262,7 @@ class Lister {
     if (d.glyphRef) {
       if (d.truncated) {
         Line(Head(d, "GlyphRef") + Format("(truncated: it needs 3 bytes, %zu remain)", bytes_.size() - d.at));
+        Problem(Format("the block ends inside the glyph reference at %06zx", d.at));
       } else {
         const bool known = glyphNames_.count(d.target) && IsGlyphRecord(d.target);
         Line(Head(d, "GlyphRef") + GlyphName(d.target) + (known ? Format("  @%06x", d.target) : ""));
@@ -262,6 +271,8 @@ class Lister {
     }
     if (!d.info) {
       const uint8_t value = U8(d.at);
+      if (value != NeverExecutedOpcode)
+        Problem(Format("byte %d at %06zx is not an instruction", value, d.at));
       Line(Head(d, "??") +
            (value == NeverExecutedOpcode
                 ? std::string("byte 3: reserved, the player stops before it")
@@ -272,6 +283,7 @@ class Lister {
     if (d.truncated) {
       Line(Head(d, d.info->Name) +
            Format("(truncated: it needs %zu bytes, %zu remain)", d.needed, bytes_.size() - d.at));
+      Problem(Format("the block ends inside the %s at %06zx", d.info->Name, d.at));
       return;
     }
     const std::string head = Head(d, d.info->Name);
@@ -336,11 +348,15 @@ class Lister {
     std::string text = Format("length %u", d.value);
     if (d.shortSkip) {
       Line(head + text + " (below 3: the player would step back into the length)");
+      Problem(Format("the data length at %06zx is below 3", d.at));
       return;
     }
     const size_t size = d.dataEnd - d.dataBegin;
     const std::span<const uint8_t> payload = bytes_.subspan(d.dataBegin, size);
-    if (d.pastEnd) text += Format(" (runs past the end of the block; %zu bytes remain)", size);
+    if (d.pastEnd) {
+      text += Format(" (runs past the end of the block; %zu bytes remain)", size);
+      Problem(Format("the data at %06zx runs past the end of the block", d.at));
+    }
     if (ReadBlockLegend(payload)) {
       Line(head + text + "  legend");
     } else if (pictureTargets_.count(static_cast<uint32_t>(d.dataBegin)) ||
@@ -445,12 +461,21 @@ class Lister {
   std::set<size_t> starts_;
   std::map<uint32_t, std::string> targets_;
   std::set<int> usedColours_;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace
 
 std::string ListBlock(std::span<const uint8_t> block, const ListingOptions& options) {
   return Lister(block, options).Run();
+}
+
+BlockListing ListBlockWithProblems(std::span<const uint8_t> block, const ListingOptions& options) {
+  Lister lister(block, options);
+  BlockListing listing;
+  listing.Text = lister.Run();
+  listing.Problems = lister.TakeProblems();
+  return listing;
 }
 
 }  // namespace washi

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace washi {
 
@@ -17,5 +18,15 @@ struct ListingOptions {
 };
 
 std::string ListBlock(std::span<const uint8_t> block, const ListingOptions& options = {});
+
+// The listing, and what in it shows the bytes are no sound block: an
+// invalid opcode, an instruction cut off by the block's end, data that runs
+// past it, a label that points inside an instruction, an empty block. The
+// player would stop on any of them; `Problems` has one sentence for each.
+struct BlockListing {
+  std::string Text;
+  std::vector<std::string> Problems;
+};
+BlockListing ListBlockWithProblems(std::span<const uint8_t> block, const ListingOptions& options = {});
 
 }  // namespace washi

@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "usage: washi dump BLOCK_FILE [--previews]\n"
     "  Lists a compiled block: offsets, instructions and operands, label targets,\n"
     "  glyphs (as characters when the block's legend knows them, else as ink\n"
-    "  previews) and pictures by size and palette.\n"
+    "  previews) and pictures by size and palette. A file that is no valid block\n"
+    "  is listed as far as it goes, and the exit status is 1.\n"
     "  --previews   show an ink preview under every glyph record\n";
 
 constexpr cli::OptionRule kOptions[] = {{"--previews", ""}};
@@ -66,8 +67,19 @@ void RunDumpCommand(std::span<char*> args) {
   const std::string& file = *line.operand;
   const std::vector<uint8_t> bytes = ReadBlockBytes(file);
   std::printf("; %s\n", file.c_str());
-  const std::string listing = ListBlock(bytes, options);
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  const BlockListing listing = ListBlockWithProblems(bytes, options);
+  std::fwrite(listing.Text.data(), 1, listing.Text.size(), stdout);
+  std::fflush(stdout);
+  // The listing shows where such a file goes wrong; the status tells a
+  // script it is no block the player could run.
+  if (!listing.Problems.empty()) {
+    const size_t more = listing.Problems.size() - 1;
+    throw CommandError(ExitStatus::Failed,
+                       file + " is not a valid block: " + listing.Problems.front() +
+                           (more == 0 ? ""
+                                      : " (and " + std::to_string(more) + " more problem" +
+                                            (more == 1 ? "" : "s") + ", marked in the listing)"));
+  }
 }
 
 }  // namespace washi

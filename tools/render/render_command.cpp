@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/engine_error.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
+#include "files/private_temp_folder.h"
 #include "files/utf8_path.h"
 #include "tools/render/events_file.h"
 #include "tools/render/frame_images.h"
@@ -168,7 +170,17 @@ void RunRenderCommand(std::span<char*> args) {
     }
   }
 
-  const std::string tempDir = options.saveDir.empty() ? files::SystemTempDir() : options.saveDir;
+  // Without --save-dir every run starts from no save file and leaves none:
+  // one shared file would make each run depend on the ones before it.
+  std::optional<files::PrivateTempFolder> freshSaveDir;
+  if (options.saveDir.empty()) {
+    try {
+      freshSaveDir.emplace("washi-render");
+    } catch (const FileError& error) {
+      throw CommandError(ExitStatus::Failed, error.what());
+    }
+  }
+  const std::string tempDir = freshSaveDir ? freshSaveDir->Path() : options.saveDir;
   render::RenderHost host(options.gameDir, tempDir, stderr);
   auto engine = std::make_unique<Engine>(host);
   if (!paper.empty()) LoadPaperTexture(engine->Render, paper.data());

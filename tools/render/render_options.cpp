@@ -13,14 +13,16 @@ const char* const RenderUsage =
     "Plays a game folder without a window, one frame step a turn, and writes the\n"
     "frames and engine states that an events file asks for.\n"
     "\n"
-    "  GAME_DIR          the game folder; blocks are read from GAME_DIR/Block/DIVn/Blockm.dat\n"
-    "                    (after ../$wk/Block/DIVn/Blockm.dat relative to the current directory)\n"
+    "  GAME_DIR          the game folder; blocks are read from GAME_DIR/Block/DIVn/Blockm.dat,\n"
+    "                    except that, as in the player, a block file in a folder named $wk\n"
+    "                    beside the current directory is taken first when there is one\n"
     "  --out DIR         where snaps and dumps are written; created if missing\n"
     "  --events FILE     the events file (below); without it: turns 60, snap frame.png\n"
     "  --paper FILE      a 640 x 352 grey picture (binary PGM P5 with maxval 255, or an\n"
     "                    8-bit grey PNG) used instead of the built-in paper texture\n"
-    "  --save-dir DIR    the directory holding the save file ユーザー情報.ico\n"
-    "                    (default: $TMPDIR, or /tmp)\n"
+    "  --save-dir DIR    the directory holding the save file ユーザー情報.ico; without it\n"
+    "                    each run gets a fresh private folder in the temporary directory,\n"
+    "                    removed when it ends, so every run starts with no save file\n"
     "  --frame-ms N      how far the tick moves after each turn (default 16)\n"
     "  --start-tick N    the tick of the first turn (default 1000)\n"
     "  --skip-resting-turns  leave out the turns on which a settled page changes\n"
@@ -48,9 +50,8 @@ const char* const RenderUsage =
 namespace {
 
 constexpr cli::OptionRule kOptions[] = {
-    {"--out", "DIR", true}, {"--events", "FILE"}, {"--paper", "FILE"},
-    {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
-    {"--skip-resting-turns", ""},
+    {"--out", "DIR", true}, {"--events", "FILE"},  {"--paper", "FILE"},          {"--save-dir", "DIR"},
+    {"--frame-ms", "N"},    {"--start-tick", "N"}, {"--skip-resting-turns", ""},
 };
 constexpr uint32_t kLargestNumber = std::numeric_limits<uint32_t>::max();
 

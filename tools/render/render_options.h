@@ -14,7 +14,7 @@ struct RenderOptions {
   std::string outDir;
   std::string eventsFile;  // empty: the default events
   std::string paperFile;   // empty: the built-in paper
-  std::string saveDir;     // empty: the system temporary directory
+  std::string saveDir;     // empty: a fresh private folder, removed at the end
   uint32_t frameMs = 16;
   uint32_t startTick = 1000;
   // Leave out the turns on which a settled page would change nothing, as the
