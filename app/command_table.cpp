@@ -7,14 +7,27 @@
 #include "tools/dump/dump_command.h"
 #include "tools/render/render_command.h"
 #ifndef _WIN32
+#include <filesystem>
+
 #include "app/help_command.h"
 #include "app/scene_tools.h"
 #include "tools/compiler/new_command.h"
+#include "tools/export/export_command.h"
 #endif
 
 namespace washi::app {
 
 namespace {
+
+#ifndef _WIN32
+// An export packs this very program, and the Windows player that an
+// installation (or the build) keeps beside the scene tools.
+void RunExport(std::span<char*> args) {
+  const std::string self = washi::ThisExecutable();
+  const std::filesystem::path helpers = std::filesystem::path(washi::SceneToolsPath(self)).parent_path();
+  washi::RunExportCommand(args, {self, (helpers / "washi.exe").string()});
+}
+#endif
 
 constexpr Subcommand kSubcommands[] = {
     {{"play", washi::RunPlayCommand}, "play [GAME_DIR] [options]    play a game in its paper window"},
@@ -30,6 +43,8 @@ constexpr Subcommand kSubcommands[] = {
     {{"check", [](std::span<char*> args) { washi::RunInSceneTools("check", args); }},
      "check GAME_DIR|SCENE_DIR [options]    play every path a reader can take and report what goes wrong"},
     {{"new", washi::RunNewCommand}, "new SCENE_DIR    start a scene folder that builds and plays at once"},
+    {{"export", RunExport},
+     "export GAME_DIR --linux|--windows|--web [--title TEXT] -o OUT    make a game's downloads for readers"},
 #endif
     {{"dump", washi::RunDumpCommand},
      "dump BLOCK_FILE    list a compiled block's instructions, glyphs and pictures"},

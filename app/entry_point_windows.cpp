@@ -21,8 +21,11 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(washi::files::Narrow(argv[i]));
+  // Opened from Explorer, as a reader of an exported game opens it, washi.exe
+  // gets no argument: it plays, the game beside it first.
+  if (arguments.size() == 1) arguments.push_back("play");
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  return washi::app::RunWashi(argc, pointers.data());
+  return washi::app::RunWashi(static_cast<int>(arguments.size()), pointers.data());
 }

@@ -17,17 +17,18 @@ std::string SceneToolsPath(const std::string& executable) {
   return (folder / WASHI_SCENE_TOOLS_FROM_BIN / "washi-scene-tools").lexically_normal().string();
 }
 
-void RunInSceneTools(const char* command, std::span<char*> args) {
+std::string ThisExecutable() {
   std::error_code error;
-  // The kernel's record of this program's file, not argv[0] or PATH, which
-  // whoever starts washi chooses.
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
-    throw cli::CommandError(
-        cli::ExitStatus::Failed,
-        "cannot tell where the washi executable lies to find its scene tools: " + error.message());
+    throw cli::CommandError(cli::ExitStatus::Failed,
+                            "cannot tell where the washi executable lies: " + error.message());
   }
-  const std::string tools = SceneToolsPath(executable.string());
+  return executable.string();
+}
+
+void RunInSceneTools(const char* command, std::span<char*> args) {
+  const std::string tools = SceneToolsPath(ThisExecutable());
   std::vector<char*> argv;
   argv.reserve(args.size() + 3);
   argv.push_back(const_cast<char*>(tools.c_str()));

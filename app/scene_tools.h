@@ -18,6 +18,11 @@ namespace washi {
 // the current folder, so nobody can put another program in its place.
 std::string SceneToolsPath(const std::string& executable);
 
+// The running washi's own file, as the kernel records it (not argv[0] or
+// PATH, which whoever starts washi chooses). Throws cli::CommandError when
+// it cannot be told.
+std::string ThisExecutable();
+
 // Runs `command` with `args` (those after its name) in the scene tools, in
 // place of this process; returns only by throwing cli::CommandError when the
 // scene tools cannot be started.

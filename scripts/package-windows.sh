@@ -4,8 +4,8 @@
 # WINDOWS_BUILD is a build made with cmake/mingw-w64.cmake (default
 # build-windows), DEMO_GAME a compiled demo (default build/demo, which the
 # Linux build compiles), OUT_DIR where the zip goes (default: WINDOWS_BUILD).
-# The zip holds washi-VERSION/washi.exe, the demo in washi-VERSION/demo and a
-# short README. washi.exe is linked statically, so it needs no DLL beyond
+# The zip holds washi-VERSION/washi.exe, the demo in washi-VERSION/demo, a
+# short README and the licence. washi.exe is linked statically, so it needs no DLL beyond
 # Windows' own; the script refuses to pack one that does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,7 +47,9 @@ washi $version for Windows
 
 The memo store of a game is kept in %LOCALAPPDATA%\\washi\\<game folder's name>.
 TEXT
-sed -i 's/$/\r/' "$stage/$name/README.txt"
+# washi's licence, and the terms of what washi.exe carries linked in.
+{ cat LICENSE; echo; cat packaging/windows-player-notices.txt; } > "$stage/$name/LICENSE.txt"
+sed -i 's/$/\r/' "$stage/$name/README.txt" "$stage/$name/LICENSE.txt"
 zip=$out/$name-windows-x86_64.zip
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip "$name")

@@ -47,6 +47,9 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
       {{"build", "s", "-o", "g", "--bogus"}, "unknown option '--bogus'"},
       {{"dump", "b", "--bogus"}, "unknown option '--bogus'"},
       {{"preview", "s", "--bogus"}, "unknown option '--bogus'"},
+      {{"export", "g", "--linux", "-o", "o", "--bogus"}, "unknown option '--bogus'"},
+      {{"export", "g", "--linux=yes", "-o", "o"}, "--linux takes no value"},
+      {{"export", "g", "--linux"}, "-o OUT is missing"},
       {{"play", "--save-dir"}, "--save-dir needs a value"},
       {{"render", "g", "--out"}, "--out needs a value"},
       {{"build", "s", "-o"}, "-o needs a value"},
@@ -70,7 +73,7 @@ TEST(Commands, AWrongCommandLineIsWordedAlikeEverywhere) {
 }
 
 TEST(Commands, HelpGoesToStandardOutputWithStatusZero) {
-  for (const char* command : {"play", "render", "build", "dump", "preview", "new", "check", "help"}) {
+  for (const char* command : {"play", "render", "build", "dump", "preview", "new", "check", "help", "export"}) {
     for (const char* help : {"--help", "-h"}) {
       const Outcome outcome = RunWashi({command, help, "--not-read-after-help"});
       EXPECT_EQ(outcome.status, 0) << command;

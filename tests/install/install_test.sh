@@ -36,10 +36,13 @@ expected=(
   bin/washi
   libexec/washi/washi-scene-tools
   share/applications/washi.desktop
+  share/doc/washi/copyright
   share/doc/washi/scene-format.md
   share/man/man1/washi.1
   share/metainfo/org.washi.washi.metainfo.xml
 )
+# The Windows player comes along when the build took one (packaging/CMakeLists.txt).
+[[ -f $build/libexec/washi/washi.exe ]] && expected+=(libexec/washi/washi.exe)
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/washi.png"); done
 while IFS= read -r file; do expected+=("share/washi/demo/$file"); done < <(cd "$demo" && find . -type f -printf '%P\n')
 
@@ -92,8 +95,14 @@ if [[ -s $work/page.err ]]; then
   fail "man -l warns about washi.1:"
   cat "$work/page.err" >&2
 fi
-# Every command and every option its --help names is on the page.
-for command in play render build dump check; do
+# Every command that washi --help lists, and every option its own --help
+# names, is on the page.
+commands=$("$prefix/bin/washi" --help | sed -n 's/^  washi \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p')
+[[ -n $commands ]] || fail "washi --help lists no command"
+for option in --help --version; do
+  grep -qe "washi $option" "$work/page.txt" || fail "washi.1 does not cover 'washi $option'"
+done
+for command in $commands; do
   grep -q "washi $command" "$work/page.txt" || fail "washi.1 does not cover 'washi $command'"
   for option in $("$prefix/bin/washi" "$command" --help | grep -oE -- '(^|[ [])--?[a-z][a-z-]*' | tr -d ' [' |
     sort -u); do
@@ -104,6 +113,23 @@ for heading in "EXIT STATUS" FILES ENVIRONMENT "THE PAPER WINDOW"; do
   grep -q "^$heading" "$work/page.txt" || fail "washi.1 has no $heading section"
 done
 grep -q "\.TH WASHI 1 .*washi $version" "$page" || fail "washi.1 does not carry version $version"
+
+# The copyright file is in Debian's machine-readable form, and every licence
+# its Files paragraphs name has a paragraph of its own with the text.
+copyright=$prefix/share/doc/washi/copyright
+if [[ -f $copyright ]]; then
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file does not start with its Format line"
+  missing_texts=$(awk 'pending != "" { if (/^ /) text[pending] = 1; pending = "" }
+    /^License: / { name = substr($0, 10); pending = name; n = split(name, parts, / and /)
+                   for (i = 1; i <= n; i++) named[parts[i]] = 1 }
+    END { for (name in named) if (!(name in text)) print name }' "$copyright")
+  [[ -z $missing_texts ]] || fail "the copyright file names licences without their text: $missing_texts"
+  awk '/^Files:/ { files = 1 } /^$/ { if (files && !(copyright && licence)) bad = 1; files = copyright = licence = 0 }
+       files && /^Copyright:/ { copyright = 1 } files && /^License:/ { licence = 1 }
+       END { if (files && !(copyright && licence)) bad = 1; exit bad }' "$copyright" ||
+    fail "a Files paragraph of the copyright file lacks its Copyright or License field"
+fi
 
 # Each icon is a PNG of the size its folder names.
 for size in "${icon_sizes[@]}"; do

@@ -18,6 +18,7 @@ wine cmd /c exit >/dev/null 2>&1
 cmake -E chdir "$WINEPREFIX/drive_c" cmake -E tar xf "$zip"
 folder=$(basename "$zip" -windows-x86_64.zip)
 [[ -f $WINEPREFIX/drive_c/$folder/washi.exe ]] || { echo "no washi.exe at the top of $zip" >&2; exit 1; }
+grep -q 'MIT License' "$WINEPREFIX/drive_c/$folder/LICENSE.txt" || { echo "no licence in $zip" >&2; exit 1; }
 
 cp "$events" "$WINEPREFIX/drive_c/demo.events"
 mkdir -p "$WINEPREFIX/drive_c/save" "$work/linux-save"
