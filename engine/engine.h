@@ -139,6 +139,11 @@ struct EngineState {
   // track played once has ended since).
   uint8_t TrackMode = TrackNone;
   uint8_t TrackNumber = 0;
+
+  // The pointer the last StepFrame was given, as given: what a headless run
+  // resumed from this state points at until its events move it.
+  int16_t PointerX = 0;
+  int16_t PointerY = 0;
 };
 
 struct Engine : EngineState {

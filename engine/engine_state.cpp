@@ -64,6 +64,8 @@ void EachField(State& state, Visit&& visit) {
   visit(state.MemoIndex);
   visit(state.TrackMode);
   visit(state.TrackNumber);
+  visit(state.PointerX);
+  visit(state.PointerY);
 }
 
 }  // namespace
