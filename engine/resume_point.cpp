@@ -58,7 +58,7 @@ ResumePoint TakeResumePoint(const Engine& engine) {
   std::memcpy(point.MemoStore, engine.Memory.MemoStore, MemoStoreSize);
   point.Block = engine.Memory.Loaded;
   for (uint8_t slot = 0; slot < PictureSlotCount; ++slot) {
-    if (SlotInUse(engine.Render, slot)) point.Pictures[slot] = engine.Render.Slots[slot].Source;
+    if (SlotInUse(engine.Render, slot)) point.Pictures[slot] = engine.Render.SlotSources[slot];
   }
   return point;
 }

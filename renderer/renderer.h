@@ -41,7 +41,6 @@ struct PictureSlot {
   int16_t Width = 0;
   int16_t Height = 0;
   uint8_t Palette[PictureColourCount][3] = {};  // ink taken from blue, green, red
-  PictureSource Source;
   // Counts the pictures loaded here. DrawLayers keeps what it drew while
   // nothing it depends on changes, and learns of new run codes only from this
   // count: code that writes Runs other than through LoadPicture counts it too.
@@ -140,6 +139,9 @@ struct Renderer : RendererState {
 
   // Not value-initialized, which would zero every slot's codes at once.
   PictureSlot Slots[PictureSlotCount];
+  // Where each slot's picture came from (kept apart from the slots, which
+  // start as zero without being written).
+  PictureSource SlotSources[PictureSlotCount];
 
   // Where glyph bitmaps and picture records are read from.
   const SceneMemory* Memory = nullptr;

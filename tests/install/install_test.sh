@@ -37,6 +37,7 @@ expected=(
   libexec/washi/washi-scene-tools
   share/applications/washi.desktop
   share/doc/washi/scene-format.md
+  share/doc/washi/resume-point.md
   share/man/man1/washi.1
   share/metainfo/org.washi.washi.metainfo.xml
 )
