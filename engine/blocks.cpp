@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_error.h"
+#include "format/checksums.h"
 
 namespace washi {
 
@@ -16,6 +17,9 @@ void LoadBlock(Engine& engine, uint16_t block) {
   // pass the buffer's end.
   if (length > buffer.size()) throw EngineError("the host read past the end of the block buffer");
   engine.Memory.BlockLength = static_cast<uint32_t>(length);
+  // Taken now, while the bytes are at hand, so that a resume point can name
+  // the blocks it stands on without reading them again.
+  engine.Memory.Loaded = {block, static_cast<uint32_t>(length), FingerprintBytes(buffer.first(length))};
   engine.LoadedBlock = block;
 }
 

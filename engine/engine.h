@@ -74,20 +74,17 @@ struct RubyGlyph {
   uint8_t Group = 0;
 };
 
-struct Engine {
-  explicit Engine(Host& host);
-  // An engine lives on the heap, in zeroed memory: its block buffer and its
-  // renderer's picture slots, megabytes together, start as zero without being
-  // written (see AllocateZeroed).
-  static void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
-  static void operator delete(void* memory) noexcept { FreeZeroed(memory); }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
+// How the last track request left the music: the resume point restarts it.
+enum TrackModeValue : uint8_t {
+  TrackNone = 0,     // nothing asked for, or track 0 (which only stops)
+  TrackOnce = 1,     // OpPlayTrack: TrackNumber once
+  TrackLooping = 2,  // OpLoopTrack: TrackNumber over and over
+};
 
-  Host& host;
-  SceneMemory Memory;
-  Renderer Render{&Memory};
-
+// Every register and table of the engine that a page depends on, apart from
+// the bytes of scene memory: what a resume point keeps of the engine. A plain
+// struct, so it can be copied out of an engine and back into one whole.
+struct EngineState {
   // Script and page.
   Position ScriptPos = BlockBase;
   Position PageStart = BlockBase;
@@ -137,6 +134,31 @@ struct Engine {
   uint32_t MemoCountA = 0;
   uint32_t MemoCountB = 0;
   uint32_t MemoIndex = 0;
+
+  // The last track request (the host plays it; nothing here knows whether a
+  // track played once has ended since).
+  uint8_t TrackMode = TrackNone;
+  uint8_t TrackNumber = 0;
+
+  // The pointer the last StepFrame was given, as given: what a headless run
+  // resumed from this state points at until its events move it.
+  int16_t PointerX = 0;
+  int16_t PointerY = 0;
+};
+
+struct Engine : EngineState {
+  explicit Engine(Host& host);
+  // An engine lives on the heap, in zeroed memory: its block buffer and its
+  // renderer's picture slots, megabytes together, start as zero without being
+  // written (see AllocateZeroed).
+  static void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
+  static void operator delete(void* memory) noexcept { FreeZeroed(memory); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Host& host;
+  SceneMemory Memory;
+  Renderer Render{&Memory};
 
   // How many instructions one run may take before it counts as looping. The
   // player keeps RunStepLimit; a fuzzer, which meets a looping page in most
@@ -199,6 +221,9 @@ void SelectMemoPage(Engine& engine, MemoPage page);
 // Writes the memo store with BlockNumber through the host. Errors of the
 // write propagate; slot 0 is whole in memory afterwards either way.
 void SaveMemos(Engine& engine);
+// What is wrong with memo registers that the memo operations cannot have
+// left (their counts and index out of step), or an empty text.
+std::string MemoRegisterFault(uint32_t countA, uint32_t countB, uint32_t index);
 // Reads the memo store through the host. A missing file, or one whose header
 // the memo operations cannot have written, leaves the store empty (the latter
 // with a diagnostic, the file untouched).

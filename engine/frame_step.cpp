@@ -129,6 +129,8 @@ void StepFrame(Engine& engine, int16_t x, int16_t y, uint8_t& buttons, uint32_t 
   if (engine.LastTick == 0) engine.LastTick = tick;
   engine.ElapsedMs += tick - engine.LastTick;  // unsigned: right across the clock's wrap-around
   engine.LastTick = tick;
+  engine.PointerX = x;
+  engine.PointerY = y;
 
   const bool left = (buttons & ButtonLeft) != 0;
   const bool right = (buttons & ButtonRight) != 0;

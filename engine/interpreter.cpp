@@ -137,10 +137,14 @@ void ExecuteWithByte(Engine& engine, Opcode opcode, uint8_t value) {
       return;
     case OpPlayTrack:
       engine.host.PlayTrack(value);
+      engine.TrackMode = value == 0 ? TrackNone : TrackOnce;
+      engine.TrackNumber = value;
       engine.ElapsedMs = 0;
       return;
     case OpLoopTrack:
       engine.host.LoopTrack(value);
+      engine.TrackMode = TrackLooping;
+      engine.TrackNumber = value;
       engine.ElapsedMs = 0;
       return;
     case OpChangeBlock:

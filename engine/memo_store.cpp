@@ -19,11 +19,13 @@ uint32_t& CurrentPageCount(Engine& engine) {
   return engine.MemoIndex < MemoSlotsPerPage ? engine.MemoCountA : engine.MemoCountB;
 }
 
-// What is wrong with a save file's memo header, or an empty text. The three
-// memo operations keep the current page's index at base + count (base + 3 on
-// a full page); a header that breaks this was not written by them, and
-// taking it would let later deletes and stores run the counts out of range.
-std::string HeaderFault(uint32_t countA, uint32_t countB, uint32_t index) {
+}  // namespace
+
+// The three memo operations keep the current page's index at base + count
+// (base + 3 on a full page); registers that break this were not left by
+// them, and taking them would let later deletes and stores run the counts out
+// of range.
+std::string MemoRegisterFault(uint32_t countA, uint32_t countB, uint32_t index) {
   if (countA > MemoSlotsPerPage) return "MemoCountA " + std::to_string(countA) + ", above 4";
   if (countB > MemoSlotsPerPage) return "MemoCountB " + std::to_string(countB) + ", above 4";
   if (index >= MemoSlotCount) return "MemoIndex " + std::to_string(index) + ", above 7";
@@ -36,8 +38,6 @@ std::string HeaderFault(uint32_t countA, uint32_t countB, uint32_t index) {
   }
   return {};
 }
-
-}  // namespace
 
 void StoreMemo(Engine& engine, Position glyph) {
   if (engine.MemoIndex >= MemoSlotCount) return;
@@ -99,7 +99,7 @@ void LoadMemos(Engine& engine) {
   const bool found = engine.host.ReadSaveFile(read);
   std::string fault;
   if (found)
-    fault = HeaderFault(ReadLe32(read + MemoHeaderCountA), ReadLe32(read + MemoHeaderCountB),
+    fault = MemoRegisterFault(ReadLe32(read + MemoHeaderCountA), ReadLe32(read + MemoHeaderCountB),
                         ReadLe32(read + MemoHeaderIndex));
   if (!found || !fault.empty()) {
     if (!fault.empty()) {

@@ -1,189 +1,37 @@
-// The save file on Win32. As on POSIX the file is replaced whole and never
-// reached through a link (a reparse point): a new file is written beside it
-// under a name no one can guess, flushed to the disk and moved over the old
-// one with write-through. A save holds its new file open, sharing it with
-// nobody but the move, until it has its final name; that open handle is what
-// keeps another player's save from taking it for a killed save's leftover.
+// The save file on Win32: kept as every file of washi's own is
+// (replace_file_win32.cpp).
 
-#include <windows.h>
-// After windows.h, which it needs.
-#include <wincrypt.h>
-
-#include <algorithm>
-#include <string_view>
 #include <vector>
 
-#include "files/file_access.h"
-#include "files/file_error.h"
+#include "files/replace_file.h"
 #include "files/save_file.h"
 #include "files/save_file_reading.h"
-#include "files/wide_text_win32.h"
 #include "format/save_file_image.h"
 
 namespace washi::files {
 
-namespace {
-
-constexpr size_t TemporarySuffixLength = 6;
-constexpr char SuffixLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-std::string TemporaryPrefix() {
-  return std::string(".") + SaveFileName + ".";
-}
-
-bool IsTemporaryName(std::string_view name) {
-  const std::string prefix = TemporaryPrefix();
-  if (name.size() != prefix.size() + TemporarySuffixLength || !name.starts_with(prefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-
-// Six letters and digits from the system's random source.
-std::string RandomSuffix() {
-  uint8_t random[TemporarySuffixLength] = {};
-  HCRYPTPROV provider = 0;
-  if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
-    CryptGenRandom(provider, sizeof random, random);
-    CryptReleaseContext(provider, 0);
-  }
-  // Should the random source fail, CREATE_NEW still refuses a name that is
-  // taken; the clock and the process keep the names apart.
-  const uint64_t mix = GetTickCount64() * 2654435761u ^ GetCurrentProcessId();
-  std::string suffix;
-  for (size_t i = 0; i < TemporarySuffixLength; ++i) {
-    const uint64_t value = random[i] ^ (mix >> (8 * i));
-    suffix += SuffixLetters[value % (sizeof SuffixLetters - 1)];
-  }
-  return suffix;
-}
-
-// Removes what killed saves left: regular files of the temporary pattern
-// that nobody holds open (a living save holds its own without sharing it).
-// Whatever goes wrong here, the save goes on.
-void RemoveLeftoverTemporaries(const std::string& tempDir) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Widen(tempDir + TemporaryPrefix() + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = Narrow(found.cFileName);
-    if (!IsTemporaryName(name)) continue;
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-    // Opening it for nobody else and deleting it when closed: a file that a
-    // save still writes cannot be opened so.
-    const HANDLE file = CreateFileW(Widen(tempDir + name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
-bool WriteAll(HANDLE file, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    DWORD wrote = 0;
-    if (!WriteFile(file, bytes, static_cast<DWORD>(length), &wrote, nullptr)) return false;
-    if (wrote == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes += wrote;
-    length -= wrote;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize], std::string& warning) {
   const std::string path = SaveFilePath(tempDir);
   warning.clear();
-  const std::wstring wide = Widen(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw FileError(FileAction::Read, path, SystemErrorText(error));
+  std::vector<uint8_t> bytes;
+  switch (ReadKeptFile(path, SaveFileSize, bytes)) {
+    case KeptFile::Missing:
+      return false;
+    case KeptFile::Link:
+      warning = SaveFileIsLinkWarning(path);
+      return false;
+    case KeptFile::NotRegular:
+      warning = SaveFileNotRegularWarning(path);
+      return false;
+    case KeptFile::Read:
+      break;
   }
-  const auto linkWarning = [&] {
-    warning = SaveFileIsLinkWarning(path);
-    return false;
-  };
-  const auto notRegular = [&] {
-    warning = SaveFileNotRegularWarning(path);
-    return false;
-  };
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return linkWarning();
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return notRegular();
-
-  const HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw FileError(FileAction::Read, path, SystemErrorText(error));
-  }
-  // What was opened may have been swapped for a link or device since the
-  // name was looked at.
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information) || GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    return notRegular();
-  }
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    CloseHandle(file);
-    return linkWarning();
-  }
-  // Only the first SaveFileSize bytes can matter; a longer file is not read further.
-  std::vector<uint8_t> bytes(SaveFileSize);
-  size_t have = 0;
-  while (have < bytes.size()) {
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data() + have, static_cast<DWORD>(bytes.size() - have), &got, nullptr)) {
-      const DWORD error = GetLastError();
-      CloseHandle(file);
-      throw FileError(FileAction::Read, path, SystemErrorText(error));
-    }
-    if (got == 0) break;
-    have += got;
-  }
-  CloseHandle(file);
-  bytes.resize(have);
   return TakeMemoData(path, bytes, memoData, warning);
 }
 
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]) {
-  const std::string path = SaveFilePath(tempDir);
   const SaveFileImage image = BuildSaveFileImage(memoData);
-
-  RemoveLeftoverTemporaries(tempDir);
-  std::wstring temporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS;
-       ++attempt) {
-    temporary = Widen(tempDir + TemporaryPrefix() + RandomSuffix());
-    // Shared with the move alone; CREATE_NEW never opens what stands there.
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) error = GetLastError();
-  }
-  if (file == INVALID_HANDLE_VALUE)
-    throw FileError(FileAction::Write, path, "cannot create a file beside it: " + SystemErrorText(error));
-
-  const auto abandon = [&](DWORD code) {
-    const std::string reason = SystemErrorText(code);
-    CloseHandle(file);
-    DeleteFileW(temporary.c_str());
-    return FileError(FileAction::Write, path, reason);
-  };
-  if (!WriteAll(file, image.data(), image.size()) || !FlushFileBuffers(file)) throw abandon(GetLastError());
-  // The move replaces whatever entry has the name, a link included, and
-  // returns only once the new name is on the disk.
-  if (!MoveFileExW(temporary.c_str(), Widen(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw abandon(GetLastError());
-  CloseHandle(file);
+  ReplaceFileWhole(tempDir, SaveFileName, image);
 }
 
 }  // namespace washi::files

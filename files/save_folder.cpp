@@ -62,6 +62,22 @@ std::optional<std::string> UserGameSaveDir(const std::string& gameDir) {
   return GameSaveDir(gameDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+std::optional<std::string> ConfigDir(const char* configHome, const char* home) {
+  std::string config;
+  if (IsAbsolute(configHome)) {
+    config = configHome;
+  } else {
+    const std::optional<std::string> homeFolder = HomeFolder(home);
+    if (!homeFolder) return std::nullopt;
+    config = *homeFolder + "/.config";
+  }
+  return WithTrailingSeparator(config) + "washi/";
+}
+
+std::optional<std::string> UserConfigDir() {
+  return ConfigDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
 void MakePrivateFolders(const std::string& dir) {
   std::string path;
   size_t at = 0;

@@ -22,6 +22,16 @@ std::optional<std::string> GameSaveDir(const std::string& gameDir, const char* d
 // Nothing when no such directory can be found.
 std::optional<std::string> UserGameSaveDir(const std::string& gameDir);
 
+// $XDG_CONFIG_HOME/washi/, or, when that variable is unset or not an
+// absolute path, ~/.config/washi/: where the reader's own settings are kept.
+// `configHome` and `home` as for GameSaveDir. Ends in '/'.
+std::optional<std::string> ConfigDir(const char* configHome, const char* home);
+
+// ConfigDir with $XDG_CONFIG_HOME and $HOME; on Windows %APPDATA%\washi\,
+// which roams with the user. Ends in a separator. Nothing when no such
+// directory can be found.
+std::optional<std::string> UserConfigDir();
+
 // Makes the folder `dir` and every missing folder above it, each readable
 // and writable by its owner only; folders already there are left as they
 // are. Throws FileError naming the folder that cannot be made.

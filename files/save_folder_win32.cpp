@@ -28,17 +28,20 @@ std::string GameName(const std::string& gameDir) {
   return name.empty() ? "root" : name;
 }
 
-std::optional<std::string> LocalAppData() {
+// The known folder `id`, or else the environment's `variable`.
+std::optional<std::string> KnownFolder(REFKNOWNFOLDERID id, const wchar_t* variable) {
   wchar_t* folder = nullptr;
   std::optional<std::string> found;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)) && folder[0] != L'\0')
-    found = Narrow(folder);
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder)) && folder[0] != L'\0') found = Narrow(folder);
   CoTaskMemFree(folder);
   if (found) return found;
-  if (const wchar_t* fromEnvironment = _wgetenv(L"LOCALAPPDATA");
-      fromEnvironment != nullptr && fromEnvironment[0] != L'\0')
+  if (const wchar_t* fromEnvironment = _wgetenv(variable); fromEnvironment != nullptr && fromEnvironment[0] != L'\0')
     return Narrow(fromEnvironment);
   return std::nullopt;
+}
+
+std::optional<std::string> LocalAppData() {
+  return KnownFolder(FOLDERID_LocalAppData, L"LOCALAPPDATA");
 }
 
 }  // namespace
@@ -49,6 +52,14 @@ std::optional<std::string> UserGameSaveDir(const std::string& gameDir) {
   std::string dir = *data;
   if (!IsSeparator(dir.back())) dir += '\\';
   return dir + "washi\\" + GameName(gameDir) + "\\";
+}
+
+std::optional<std::string> UserConfigDir() {
+  const std::optional<std::string> roaming = KnownFolder(FOLDERID_RoamingAppData, L"APPDATA");
+  if (!roaming) return std::nullopt;
+  std::string dir = *roaming;
+  if (!IsSeparator(dir.back())) dir += '\\';
+  return dir + "washi\\";
 }
 
 // The folders inherit the access rules of the one they are made in; under

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/resume_point.h"
 #include "format/save_file_image.h"
 #include "testing/memory_host.h"
 #include "tools/blockwriter/block_writer.h"
@@ -234,6 +235,47 @@ std::vector<uint8_t> SeedSaveFile() {
   std::copy(host.saveData->begin(), host.saveData->end(), memoData);
   const SaveFileImage image = BuildSaveFileImage(memoData);
   return {image.begin(), image.end()};
+}
+
+std::vector<uint8_t> ResumeGameBlock(uint16_t block) {
+  switch (block) {
+    case 0:
+      return ChoiceScene();
+    case 1:
+      return PictureScene();
+    case 2:
+      return TextScene();
+    default:
+      return MemoScene();
+  }
+}
+
+std::vector<SeedBlock> SeedResumePoints() {
+  std::vector<SeedBlock> points;
+  for (uint16_t block = 0; block < ResumeGameBlocks; ++block) {
+    MemoryHost host;
+    for (uint16_t n = 0; n < ResumeGameBlocks; ++n) host.AddBlock(n, ResumeGameBlock(n));
+    auto engine = std::make_unique<Engine>(host);
+    std::vector<uint8_t> frame(static_cast<size_t>(PageWidth) * PageHeight * 3);
+    InitEngine(*engine, frame.data(), +1);
+    // Into the block as a block change would enter it.
+    LoadBlock(*engine, block);
+    uint32_t tick = 1000;
+    for (int turn = 0; turn < 40; ++turn) {
+      // A click every ten turns, on the first glyph laid out.
+      uint8_t buttons = turn % 10 == 0 ? 2 : 0;
+      const LayoutItem& first = engine->LayoutList[0];
+      const int16_t x = static_cast<int16_t>(first.HitX == UnplacedHit ? 300 : first.HitX);
+      const int16_t y = static_cast<int16_t>(first.HitY == UnplacedHit ? 200 : first.HitY);
+      StepFrame(*engine, x, y, buttons, tick);
+      tick += 16;
+      if (turn == 3 || turn == 27) {
+        points.push_back({"block" + std::to_string(block) + "-turn" + std::to_string(turn) + ".wrp",
+                          EncodeResumePoint(TakeResumePoint(*engine))});
+      }
+    }
+  }
+  return points;
 }
 
 }  // namespace washi::fuzz

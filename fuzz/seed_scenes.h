@@ -33,4 +33,12 @@ std::vector<SeedBlock> SeedBlocks();
 // A save file as the engine writes it after a few memo stores on both pages.
 std::vector<uint8_t> SeedSaveFile();
 
+// The blocks the resume-point fuzzer's game holds, by number: the choices
+// (which go on into block 1), the pictures, the text, the memo page.
+std::vector<uint8_t> ResumeGameBlock(uint16_t block);
+inline constexpr uint16_t ResumeGameBlocks = 4;
+// Resume points taken while that game plays: on each block's pages, mid-fade
+// and settled.
+std::vector<SeedBlock> SeedResumePoints();
+
 }  // namespace washi::fuzz

@@ -1,4 +1,4 @@
-// Writes the binary seed inputs (scene blocks and a save file) into the
+// Writes the binary seed inputs (scene blocks, a save file, resume points) into the
 // fuzzers' corpus folders, so that the kept seeds can always be made again
 // from readable code:
 //
@@ -40,5 +40,8 @@ int main(int argc, char** argv) {
     written &= WriteFile(corpus / "block_fuzzer" / block.name, block.bytes);
   }
   written &= WriteFile(corpus / "save_file_fuzzer" / "memos.ico", washi::fuzz::SeedSaveFile());
+  for (const washi::fuzz::SeedBlock& point : washi::fuzz::SeedResumePoints()) {
+    written &= WriteFile(corpus / "resume_point_fuzzer" / point.name, point.bytes);
+  }
   return written ? 0 : 1;
 }

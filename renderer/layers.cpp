@@ -76,4 +76,14 @@ void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit) {
   }
 }
 
+bool SlotInUse(const RendererState& state, uint8_t slot) {
+  // Only ShowPicture makes a layer show a slot, and it loads the slot first;
+  // the slot it leaves stays drawn only while it fades out.
+  for (const PictureLayer& layer : state.Layers) {
+    if (layer.Shown != 0 && layer.Slot == slot) return true;
+    if (layer.PrevShown != 0 && layer.PrevSlot == slot) return true;
+  }
+  return false;
+}
+
 }  // namespace washi

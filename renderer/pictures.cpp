@@ -27,6 +27,7 @@ void LoadPicture(Renderer& renderer, uint8_t slot, Position record) {
   const uint32_t count = std::min(available, PictureRunBytes);
   const uint8_t* codes = SceneBytes(*renderer.Memory, record, PictureHeaderBytes + count);
   if (codes != nullptr) std::memcpy(target.Runs, codes + PictureHeaderBytes, count);
+  renderer.SlotSources[slot] = {renderer.Memory->Loaded, record};
   ++target.Loads;
 }
 

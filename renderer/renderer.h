@@ -26,6 +26,16 @@ struct GlyphRun {
   bool operator==(const GlyphRun&) const = default;
 };
 
+// Where a picture slot's picture was loaded from: the record's place in the
+// block buffer and the block that stood there. A slot that was never loaded
+// has no record.
+struct PictureSource {
+  BlockFingerprint Block;
+  Position Record = NoPosition;
+
+  bool operator==(const PictureSource&) const = default;
+};
+
 struct PictureSlot {
   uint8_t Runs[PictureRunBytes];  // zero at first: see Renderer's operator new
   int16_t Width = 0;
@@ -103,7 +113,21 @@ struct DrawnFrame {
   uint16_t CaretY = 0;
 };
 
-struct Renderer {
+// What the renderer shows of a page apart from the pictures' pixels: the
+// glyph runs, the caret and the layers. What a resume point keeps of the
+// renderer; the slots' pictures come back by loading them again.
+struct RendererState {
+  GlyphRun GlyphRunList[GlyphRunCapacity] = {};
+  uint8_t RunCount = 0;  // wraps: the 256th run leaves it at 0
+  static_assert(GlyphRunCapacity == 256, "RunCount counts the list in a byte");
+  uint8_t HoverGroup = 0;
+  uint16_t CaretX = 0;
+  uint16_t CaretY = 0;
+  uint16_t FrameCounter = 0;
+  PictureLayer Layers[PictureLayerCount] = {};
+};
+
+struct Renderer : RendererState {
   // Frame buffer view (see AttachFrameBuffer).
   uint8_t* Row0 = nullptr;
   int32_t Stride = 0;  // in pixels, +640 or -640
@@ -113,17 +137,11 @@ struct Renderer {
   uint8_t PaperLayer[PageWidth * PageHeight];
   uint32_t PaperLoads = 0;  // counts LoadPaperTexture calls
 
-  GlyphRun GlyphRunList[GlyphRunCapacity] = {};
-  uint8_t RunCount = 0;  // wraps: the 256th run leaves it at 0
-  static_assert(GlyphRunCapacity == 256, "RunCount counts the list in a byte");
-  uint8_t HoverGroup = 0;
-  uint16_t CaretX = 0;
-  uint16_t CaretY = 0;
-  uint16_t FrameCounter = 0;
-
   // Not value-initialized, which would zero every slot's codes at once.
   PictureSlot Slots[PictureSlotCount];
-  PictureLayer Layers[PictureLayerCount] = {};
+  // Where each slot's picture came from (kept apart from the slots, which
+  // start as zero without being written).
+  PictureSource SlotSources[PictureSlotCount];
 
   // Where glyph bitmaps and picture records are read from.
   const SceneMemory* Memory = nullptr;
@@ -193,6 +211,8 @@ void DrawFrame(Renderer& renderer);
 void ForgetDrawnFrame(Renderer& renderer);
 
 // Picture slots and layers.
+// Copies the picture record at `record` into slot `slot` and notes where it
+// came from (the block the scene memory holds now).
 void LoadPicture(Renderer& renderer, uint8_t slot, Position record);
 void DrawPicture(const Renderer& renderer, uint8_t slot, uint16_t x, uint16_t y, uint8_t alpha);
 void ResetLayers(Renderer& renderer, int32_t count);
@@ -203,6 +223,9 @@ void ResetLayers(Renderer& renderer, int32_t count);
 void ShowPicture(Renderer& renderer, uint8_t layer, Position record, uint16_t x, uint16_t y,
                  uint8_t fadeStep);
 void AdvanceLayerFades(Renderer& renderer, uint8_t layerAlphaLimit);
+// True when slot `slot` may still be drawn without being loaded again: a
+// layer shows it, or fades it out.
+bool SlotInUse(const RendererState& state, uint8_t slot);
 void DrawLayers(const Renderer& renderer);
 
 }  // namespace washi

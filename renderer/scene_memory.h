@@ -30,12 +30,24 @@ inline constexpr bool IsMemoPosition(Position p) { return p >= MemoBase && p < M
 void* AllocateZeroed(std::size_t bytes);
 void FreeZeroed(void* memory) noexcept;
 
+// Which block file scene bytes came from, and whether it is still the same
+// file: its number, its length and a fingerprint of its bytes
+// (FingerprintBytes, format/checksums.h).
+struct BlockFingerprint {
+  uint16_t Block = 0;
+  uint32_t Length = 0;
+  uint64_t Hash = 0;
+
+  bool operator==(const BlockFingerprint&) const = default;
+};
+
 struct SceneMemory {
   // Zero only as part of an engine (see AllocateZeroed), or when the memory is
   // made value-initialized (`SceneMemory()`).
   uint8_t BlockBuffer[BlockBufferSize];
   uint8_t MemoStore[MemoStoreSize] = {};
   uint32_t BlockLength = 0;  // length of the last block file loaded
+  BlockFingerprint Loaded;   // the last block file loaded
   // Counts the times scene bytes were written (a block loaded, a memo stored
   // or read in): whoever writes them counts it. The renderer draws a frame
   // whole after any: a glyph at the same place may have other ink now.

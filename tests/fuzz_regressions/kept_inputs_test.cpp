@@ -23,6 +23,7 @@ WASHI_FUZZ_TARGET(scene_source_fuzzer)
 WASHI_FUZZ_TARGET(picture_reader_fuzzer)
 WASHI_FUZZ_TARGET(track_reader_fuzzer)
 WASHI_FUZZ_TARGET(command_line_fuzzer)
+WASHI_FUZZ_TARGET(resume_point_fuzzer)
 #undef WASHI_FUZZ_TARGET
 
 namespace {
@@ -40,6 +41,7 @@ const FuzzTarget kTargets[] = {
     {"picture_reader_fuzzer", picture_reader_fuzzer_TestOneInput},
     {"track_reader_fuzzer", track_reader_fuzzer_TestOneInput},
     {"command_line_fuzzer", command_line_fuzzer_TestOneInput},
+    {"resume_point_fuzzer", resume_point_fuzzer_TestOneInput},
 };
 
 // Names the target in test listings instead of dumping its bytes.

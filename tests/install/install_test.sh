@@ -38,6 +38,7 @@ expected=(
   share/applications/washi.desktop
   share/doc/washi/copyright
   share/doc/washi/scene-format.md
+  share/doc/washi/resume-point.md
   share/man/man1/washi.1
   share/metainfo/org.washi.washi.metainfo.xml
 )

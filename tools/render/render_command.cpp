@@ -14,9 +14,11 @@
 #include "cli/command_error.h"
 #include "engine/engine.h"
 #include "engine/engine_error.h"
+#include "engine/resume_point.h"
 #include "files/file_access.h"
 #include "files/file_error.h"
 #include "files/private_temp_folder.h"
+#include "files/resume_point_file.h"
 #include "files/utf8_path.h"
 #include "tools/render/events_file.h"
 #include "tools/render/frame_images.h"
@@ -138,6 +140,21 @@ struct Run {
   }
 };
 
+// The point's timers go on from the first turn's tick as if the turn before
+// it had come one frame earlier, the step an uninterrupted run would have
+// taken; a `wait` in the events adds to it as it would have.
+void ResumeFrom(const render::RenderOptions& options, Engine& engine) {
+  ResumePoint point;
+  std::string problem;
+  if (!files::ReadResumePointFile(options.resumeFile, point, problem)) {
+    if (problem.empty()) problem = "cannot read " + options.resumeFile + ": no such file";
+    throw CommandError(ExitStatus::Failed, problem);
+  }
+  const std::string changed = CheckResumePoint(engine.host, point);
+  if (!changed.empty()) throw CommandError(ExitStatus::Failed, files::ResumePointProblem(options.resumeFile, changed));
+  RestoreResumePoint(engine, point, options.startTick - options.frameMs);
+}
+
 }  // namespace
 
 void RunRenderCommand(std::span<char*> args) {
@@ -190,7 +207,17 @@ void RunRenderCommand(std::span<char*> args) {
   run.tick = options.startTick;
   try {
     InitEngine(*engine, frame.data(), +1);
+    if (!options.resumeFile.empty()) {
+      ResumeFrom(options, *engine);
+      // The pointer stays where the stopped run's last turn had it.
+      run.x = run.steppedX = engine->PointerX;
+      run.y = run.steppedY = engine->PointerY;
+    }
     for (const render::EventCommand& command : commands) run.Perform(command);
+    if (!options.writeResumeFile.empty()) {
+      run.AccountRestingTurns();
+      files::WriteResumePointFile(options.writeResumeFile, TakeResumePoint(*engine));
+    }
     if (options.skipRestingTurns) {
       std::printf("stepped %llu of %llu turns\n", static_cast<unsigned long long>(run.turnsStepped),
                   static_cast<unsigned long long>(run.turnsRun));

@@ -9,6 +9,7 @@ namespace washi::render {
 const char* const RenderUsage =
     "usage: washi render GAME_DIR --out DIR [--events FILE] [--paper FILE] [--save-dir DIR]\n"
     "                    [--frame-ms N] [--start-tick N] [--skip-resting-turns]\n"
+    "                    [--resume FILE] [--write-resume FILE]\n"
     "\n"
     "Plays a game folder without a window, one frame step a turn, and writes the\n"
     "frames and engine states that an events file asks for.\n"
@@ -29,6 +30,11 @@ const char* const RenderUsage =
     "                    nothing, as the player sleeps through them; the frames\n"
     "                    and dumps are the same, and the turns stepped are counted\n"
     "                    on standard output\n"
+    "  --resume FILE     start from the resume point in FILE instead of from block 0;\n"
+    "                    its timers go on from the first turn's tick. A point of\n"
+    "                    another game or version of it, or a damaged one, is an error\n"
+    "  --write-resume FILE  after the last command, write the resume point (the\n"
+    "                    player's own format) to FILE, replacing it whole\n"
     "  --help            show this text\n"
     "\n"
     "Events file: UTF-8 text, one command a line; empty lines and lines starting\n"
@@ -50,8 +56,10 @@ const char* const RenderUsage =
 namespace {
 
 constexpr cli::OptionRule kOptions[] = {
-    {"--out", "DIR", true}, {"--events", "FILE"},  {"--paper", "FILE"},          {"--save-dir", "DIR"},
-    {"--frame-ms", "N"},    {"--start-tick", "N"}, {"--skip-resting-turns", ""},
+    {"--out", "DIR", true}, {"--events", "FILE"}, {"--paper", "FILE"},
+    {"--save-dir", "DIR"},  {"--frame-ms", "N"},  {"--start-tick", "N"},
+    {"--skip-resting-turns", ""},
+    {"--resume", "FILE"},   {"--write-resume", "FILE"},
 };
 constexpr uint32_t kLargestNumber = std::numeric_limits<uint32_t>::max();
 
@@ -68,6 +76,8 @@ RenderOptions ParseRenderOptions(std::span<char*> args) {
   options.paperFile = line.Value("--paper").value_or("");
   options.saveDir = line.Value("--save-dir").value_or("");
   options.skipRestingTurns = line.Has("--skip-resting-turns");
+  options.resumeFile = line.Value("--resume").value_or("");
+  options.writeResumeFile = line.Value("--write-resume").value_or("");
   if (const auto frameMs = line.Value("--frame-ms")) {
     options.frameMs = cli::WholeNumber("--frame-ms", *frameMs, kLargestNumber);
   }

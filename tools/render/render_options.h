@@ -22,6 +22,8 @@ struct RenderOptions {
   // frames and dumps are the same either way; the number of turns actually
   // stepped goes to standard output at the end.
   bool skipRestingTurns = false;
+  std::string resumeFile;       // empty: start from block 0
+  std::string writeResumeFile;  // empty: write no resume point
 };
 
 // Parses the arguments after "render". Throws a usage error
