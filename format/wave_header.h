@@ -14,11 +14,15 @@
 
 namespace washi {
 
-struct WaveHeader {
+// The sound's PCM format as its fmt chunk gives it.
+struct WaveFormat {
   uint16_t Channels = 0;
   uint32_t SamplesPerSecond = 0;
   uint16_t BitsPerSample = 0;
   uint16_t BlockAlign = 0;  // bytes a frame: every channel's sample once
+};
+
+struct WaveHeader : WaveFormat {
   // Where the data chunk's sound starts in the file, and its bytes as far as
   // the file holds them, whole frames only.
   size_t DataOffset = 0;

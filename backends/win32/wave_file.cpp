@@ -1,7 +1,5 @@
 #include "backends/win32/wave_file.h"
 
-#include "format/wave_header.h"
-
 namespace washi {
 
 int64_t WaveSound::LengthMs() const {
@@ -14,10 +12,7 @@ bool ReadWaveSound(std::span<const uint8_t> bytes, WaveSound& sound, std::string
   sound = WaveSound{};
   WaveHeader header;
   if (!ReadPlayerWave(bytes, header, reason)) return false;
-  sound.Channels = header.Channels;
-  sound.SamplesPerSecond = header.SamplesPerSecond;
-  sound.BitsPerSample = header.BitsPerSample;
-  sound.BlockAlign = header.BlockAlign;
+  static_cast<WaveFormat&>(sound) = header;
   const auto data = bytes.subspan(header.DataOffset, header.DataBytes);
   sound.Samples.assign(data.begin(), data.end());
   return true;

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "format/wave_header.h"
+
 namespace washi {
 
-struct WaveSound {
-  uint16_t Channels = 0;
-  uint32_t SamplesPerSecond = 0;
-  uint16_t BitsPerSample = 0;
-  uint16_t BlockAlign = 0;  // bytes a frame: every channel's sample once
+struct WaveSound : WaveFormat {
   // Whole frames only.
   std::vector<uint8_t> Samples;
 
