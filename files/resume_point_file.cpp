@@ -47,7 +47,7 @@ void WriteResumePointFile(const std::string& path, const ResumePoint& point) {
 #endif
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  ReplaceFileWhole(folder, name, EncodeResumePoint(point));
+  ReplaceFileAtomically(folder, name, EncodeResumePoint(point));
 }
 
 }  // namespace washi::files

@@ -22,7 +22,7 @@ inline constexpr const char* ResumePointFileName = "resume-point.wrp";
 // but cannot be read. Never reads more of a file than a resume point can take.
 bool ReadResumePointFile(const std::string& path, ResumePoint& point, std::string& problem);
 
-// Replaces the file at `path` with `point` (ReplaceFileWhole): a write killed
+// Replaces the file at `path` with `point` (ReplaceFileAtomically): a write killed
 // at any moment leaves the previous point or this one. Throws FileError.
 void WriteResumePointFile(const std::string& path, const ResumePoint& point);
 

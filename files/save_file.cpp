@@ -29,7 +29,7 @@ bool ReadSaveFile(const std::string& tempDir, uint8_t (&memoData)[MemoStoreSize]
 
 void WriteSaveFile(const std::string& tempDir, const uint8_t (&memoData)[MemoStoreSize]) {
   const SaveFileImage image = BuildSaveFileImage(memoData);
-  ReplaceFileWhole(tempDir, SaveFileName, image);
+  ReplaceFileAtomically(tempDir, SaveFileName, image);
 }
 
 }  // namespace washi::files

@@ -58,7 +58,7 @@ void WriteSettingsFile(const std::string& path, const Settings& settings) {
   const std::string folder = Folder(path);
   if (!folder.empty()) MakePrivateFolders(folder);
   const std::string text = WriteSettingsText(settings);
-  ReplaceFileWhole(folder, path.substr(folder.size()),
+  ReplaceFileAtomically(folder, path.substr(folder.size()),
                    std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

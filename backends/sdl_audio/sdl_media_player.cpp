@@ -36,9 +36,6 @@ uint64_t NowMs() {
                                    .count());
 }
 
-// Notices of commands carry no play; plays are numbered from 1.
-constexpr uint32_t NoPlay = 0;
-
 int FrameBytes(const SDL_AudioSpec& spec) {
   return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
 }
@@ -118,7 +115,7 @@ void SdlMediaPlayer::FillBuffer(void* opaque, Uint8* stream, int length) {
     player->cursor_ += played;
     if (player->cursor_ >= player->sound_.size()) {
       player->sounding_ = false;
-      player->QueueNotice(player->playId_.load());
+      player->QueueNotice(player->state_.CurrentPlay());
     }
   }
   if (copied < wanted) std::memset(stream + copied, player->spec_.silence, wanted - copied);
@@ -200,14 +197,8 @@ SdlMediaPlayer::~SdlMediaPlayer() {
   playerExists = false;
 }
 
-bool SdlMediaPlayer::UseNoticeRequest() {
-  const bool requested = noticeRequested_;
-  noticeRequested_ = false;
-  return requested;
-}
-
 void SdlMediaPlayer::RequestNotice() {
-  noticeRequested_ = true;
+  state_.RequestNotice();
 }
 
 void SdlMediaPlayer::SetMuted(bool muted) {
@@ -228,24 +219,23 @@ void SdlMediaPlayer::ReleaseFile() {
   Sdl().SDL_LockAudioDevice(device_);
   // A sound cut off is answered as superseded: its notice carries its play's
   // number, which no later play reuses.
-  if (sounding_) QueueNotice(playId_.load());
+  if (sounding_) QueueNotice(state_.CurrentPlay());
   sounding_ = false;
   cursor_ = 0;
   Sdl().SDL_UnlockAudioDevice(device_);
   sound_.clear();
-  state_ = PlayState::Closed;
-  lengthMs_ = 0;
+  state_.Close();
   path_.clear();
 }
 
 void SdlMediaPlayer::Close() {
-  const bool notice = UseNoticeRequest();
+  const bool notice = state_.TakeNoticeRequest();
   ReleaseFile();
   if (notice) QueueNotice(NoPlay);
 }
 
 void SdlMediaPlayer::Open(const std::string& path) {
-  const bool notice = UseNoticeRequest();
+  const bool notice = state_.TakeNoticeRequest();
   ReleaseFile();
   std::string reason;
   std::vector<uint8_t> sound;
@@ -276,53 +266,33 @@ void SdlMediaPlayer::Open(const std::string& path) {
   if (sound.empty()) sound.assign(static_cast<size_t>(FrameBytes(spec_)), spec_.silence);
   sound_ = std::move(sound);
   path_ = path;
-  lengthMs_ = SoundLengthMs(sound_.size(), spec_);
-  state_ = PlayState::Stopped;
+  state_.Open(SoundLengthMs(sound_.size(), spec_));
   if (notice) QueueNotice(NoPlay);
 }
 
 void SdlMediaPlayer::Play() {
-  UseNoticeRequest();  // a play always answers with its own notice
-  if (state_ == PlayState::Closed) {
-    QueueNotice(NoPlay);
-    return;
-  }
-  if (state_ == PlayState::Playing) {
-    // Already sounding: it goes on, and the sound's end answers this play
-    // instead of the one it supersedes.
-    QueueNotice(NoPlay);
-    return;
-  }
+  // The audio thread reads the play's number when this sound ends, so it is
+  // set under the device lock.
   Sdl().SDL_LockAudioDevice(device_);
-  // The audio thread reads the number when this sound ends, so it is set first.
-  uint32_t next = playId_.load() + 1;
-  if (next == NoPlay) ++next;
-  playId_.store(next);
-  cursor_ = 0;
-  sounding_ = true;
+  const uint32_t play = state_.Play();
+  if (play != NoPlay) {
+    cursor_ = 0;
+    sounding_ = true;
+  }
   Sdl().SDL_UnlockAudioDevice(device_);
+  if (play == NoPlay) {
+    QueueNotice(NoPlay);
+    return;
+  }
   startTicks_ = NowMs();
-  state_ = PlayState::Playing;
 }
 
 int64_t SdlMediaPlayer::Position() const {
-  switch (state_) {
-    case PlayState::Closed:
-    case PlayState::Stopped:
-      return 0;
-    case PlayState::AtEnd:
-      return lengthMs_;
-    case PlayState::Playing:
-      break;
-  }
-  // Only the end notice moves the position onto the length, so a notice that
-  // comes earlier can never be taken for the end.
-  const int64_t elapsed = static_cast<int64_t>(NowMs() - startTicks_);
-  return std::max<int64_t>(0, std::min(elapsed, lengthMs_ - 1));
+  return state_.Position(state_.Playing() ? static_cast<int64_t>(NowMs() - startTicks_) : 0);
 }
 
 int64_t SdlMediaPlayer::Length() const {
-  return state_ == PlayState::Closed ? 0 : lengthMs_;
+  return state_.Length();
 }
 
 void SdlMediaPlayer::DeliverQueuedNotices() {
@@ -341,8 +311,7 @@ void SdlMediaPlayer::DeliverQueuedNotices() {
       playId = notices_.front();
       notices_.erase(notices_.begin());
     }
-    if (playId != NoPlay && state_ == PlayState::Playing && playId == playId_.load())
-      state_ = PlayState::AtEnd;
+    state_.Deliver(playId);
     DeliverNotice();
   }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "player/media_play_state.h"
 #include "player/media_player.h"
 
 namespace washi {
@@ -51,13 +52,10 @@ class SdlMediaPlayer : public MediaPlayer {
  private:
   static void FillBuffer(void* player, Uint8* stream, int length);
 
-  enum class PlayState { Closed, Stopped, Playing, AtEnd };
-
   void Start();
   void OpenDevice();
   void ReleaseFile();
   void QueueNotice(uint32_t playId);
-  bool UseNoticeRequest();
 
   std::function<void()> wake_;
   SDL_AudioDeviceID device_ = 0;
@@ -68,13 +66,11 @@ class SdlMediaPlayer : public MediaPlayer {
   size_t cursor_ = 0;
   bool sounding_ = false;
   std::string path_;
-  PlayState state_ = PlayState::Closed;
-  int64_t lengthMs_ = 0;
+  // The audio thread tags each end with the latest play's number, which
+  // changes only under the device lock.
+  MediaPlayState state_;
   uint64_t startTicks_ = 0;
-  bool noticeRequested_ = false;
   bool silent_ = false;
-  // The number of the latest play; the audio thread tags each end with it.
-  std::atomic<uint32_t> playId_{0};
   std::atomic<bool> muted_{false};
   // Notices not yet delivered, oldest first, each with its play's number
   // (none for a command's); queued on either thread.

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "format/wave_header.h"
+
 namespace washi {
 
-struct WaveSound {
-  uint16_t Channels = 0;
-  uint32_t SamplesPerSecond = 0;
-  uint16_t BitsPerSample = 0;
-  uint16_t BlockAlign = 0;  // bytes a frame: every channel's sample once
+struct WaveSound : WaveFormat {
   // Whole frames only.
   std::vector<uint8_t> Samples;
 
@@ -24,10 +22,9 @@ struct WaveSound {
   int64_t LengthMs() const;
 };
 
-// Reads a RIFF wave file of plain PCM (8 or 16 bits, mono or stereo, any
-// rate; WAVE_FORMAT_EXTENSIBLE with a PCM sub-format too). On failure returns
-// false with `reason` saying what is wrong with the file; a data chunk that
-// claims more than the file holds is read as far as it goes.
+// Reads a wave file that players take (format/wave_header.h). On failure
+// returns false with `reason` saying what is wrong with the file; a data
+// chunk that claims more than the file holds is read as far as it goes.
 bool ReadWaveSound(std::span<const uint8_t> bytes, WaveSound& sound, std::string& reason);
 
 }  // namespace washi

@@ -15,8 +15,6 @@ namespace {
 constexpr wchar_t WindowClass[] = L"washi.tracks";
 constexpr UINT NoticeMessage = WM_APP + 1;
 constexpr UINT_PTR SilentEndTimer = 1;
-// Notices of commands carry no play; plays are numbered from 1.
-constexpr uint32_t NoPlay = 0;
 
 std::string WaveOutErrorText(MMRESULT result) {
   wchar_t text[MAXERRORLENGTH] = {};
@@ -92,7 +90,7 @@ LRESULT CALLBACK WaveOutPlayer::WindowProcedure(HWND window, UINT message, WPARA
       // notice queued already, and its device is gone.
       if (reinterpret_cast<HWAVEOUT>(wParam) == player->device_ && player->sounding_) {
         player->sounding_ = false;
-        player->TakeNotice(player->playId_);
+        player->TakeNotice(player->state_.CurrentPlay());
       }
       return 0;
     case WM_TIMER:
@@ -100,7 +98,7 @@ LRESULT CALLBACK WaveOutPlayer::WindowProcedure(HWND window, UINT message, WPARA
       KillTimer(window, SilentEndTimer);
       if (player->sounding_ && player->device_ == nullptr) {
         player->sounding_ = false;
-        player->TakeNotice(player->playId_);
+        player->TakeNotice(player->state_.CurrentPlay());
       }
       return 0;
     default:
@@ -109,14 +107,8 @@ LRESULT CALLBACK WaveOutPlayer::WindowProcedure(HWND window, UINT message, WPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool WaveOutPlayer::UseNoticeRequest() {
-  const bool requested = noticeRequested_;
-  noticeRequested_ = false;
-  return requested;
-}
-
 void WaveOutPlayer::RequestNotice() {
-  noticeRequested_ = true;
+  state_.RequestNotice();
 }
 
 void WaveOutPlayer::ApplyVolume() {
@@ -133,7 +125,7 @@ void WaveOutPlayer::QueueNotice(uint32_t playId) {
 }
 
 void WaveOutPlayer::TakeNotice(uint32_t playId) {
-  if (playId != NoPlay && state_ == PlayState::Playing && playId == playId_) state_ = PlayState::AtEnd;
+  state_.Deliver(playId);
   DeliverNotice();
 }
 
@@ -155,22 +147,22 @@ void WaveOutPlayer::CloseDevice() {
 void WaveOutPlayer::ReleaseFile() {
   // A sound cut off is answered as superseded: its notice carries its
   // play's number, which no later play reuses.
-  if (sounding_) QueueNotice(playId_);
+  if (sounding_) QueueNotice(state_.CurrentPlay());
   sounding_ = false;
   KillTimer(window_, SilentEndTimer);
   CloseDevice();
   sound_ = WaveSound{};
-  state_ = PlayState::Closed;
+  state_.Close();
 }
 
 void WaveOutPlayer::Close() {
-  const bool notice = UseNoticeRequest();
+  const bool notice = state_.TakeNoticeRequest();
   ReleaseFile();
   if (notice) QueueNotice(NoPlay);
 }
 
 void WaveOutPlayer::Open(const std::string& path) {
-  const bool notice = UseNoticeRequest();
+  const bool notice = state_.TakeNoticeRequest();
   ReleaseFile();
   std::vector<uint8_t> bytes;
   std::string reason;
@@ -183,7 +175,7 @@ void WaveOutPlayer::Open(const std::string& path) {
   // track should simply end, on time like any other.
   if (sound.Samples.empty()) sound.Samples.assign(sound.BlockAlign, sound.BitsPerSample == 8 ? 0x80 : 0);
   sound_ = std::move(sound);
-  state_ = PlayState::Stopped;
+  state_.Open(sound_.LengthMs());
 
   if (waveOutGetNumDevs() != 0) {
     WAVEFORMATEX format{};
@@ -214,14 +206,10 @@ void WaveOutPlayer::Open(const std::string& path) {
 }
 
 void WaveOutPlayer::Play() {
-  UseNoticeRequest();  // a play always answers with its own notice
-  if (state_ == PlayState::Closed || state_ == PlayState::Playing) {
-    // Nothing to play, or already sounding: then the sound's end answers
-    // this play instead of the one it supersedes.
+  if (state_.Play() == NoPlay) {
     QueueNotice(NoPlay);
     return;
   }
-  if (++playId_ == NoPlay) ++playId_;
   bool onDevice = false;
   if (device_ != nullptr) {
     const MMRESULT written = waveOutWrite(device_, &header_, sizeof header_);
@@ -238,27 +226,15 @@ void WaveOutPlayer::Play() {
   }
   sounding_ = true;
   startTicks_ = timeGetTime();
-  state_ = PlayState::Playing;
 }
 
 int64_t WaveOutPlayer::Position() const {
-  switch (state_) {
-    case PlayState::Closed:
-    case PlayState::Stopped:
-      return 0;
-    case PlayState::AtEnd:
-      return sound_.LengthMs();
-    case PlayState::Playing:
-      break;
-  }
-  // Only the end notice moves the position onto the length, so a notice
-  // that comes earlier can never be taken for the end.
-  const int64_t elapsed = static_cast<DWORD>(timeGetTime() - startTicks_);
-  return std::max<int64_t>(0, std::min(elapsed, sound_.LengthMs() - 1));
+  // The tick count wraps after 49 days; the time since the play began does not.
+  return state_.Position(state_.Playing() ? static_cast<DWORD>(timeGetTime() - startTicks_) : 0);
 }
 
 int64_t WaveOutPlayer::Length() const {
-  return state_ == PlayState::Closed ? 0 : sound_.LengthMs();
+  return state_.Length();
 }
 
 }  // namespace washi

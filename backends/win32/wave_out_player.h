@@ -16,6 +16,7 @@
 #include <string>
 
 #include "backends/win32/wave_file.h"
+#include "player/media_play_state.h"
 #include "player/media_player.h"
 
 namespace washi {
@@ -39,13 +40,11 @@ class WaveOutPlayer final : public MediaPlayer {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  enum class PlayState { Closed, Stopped, Playing, AtEnd };
 
   void CloseDevice();
   void ReleaseFile();
   void QueueNotice(uint32_t playId);
   void TakeNotice(uint32_t playId);
-  bool UseNoticeRequest();
   void ApplyVolume();
   // Says once on standard error why tracks play silently.
   void ReportSilence(const std::string& reason);
@@ -55,13 +54,11 @@ class WaveOutPlayer final : public MediaPlayer {
   WAVEHDR header_{};
   bool headerPrepared_ = false;
   WaveSound sound_;
-  PlayState state_ = PlayState::Closed;
-  // The latest play's number; a play sounding on the device or its silent
-  // timer carries it.
-  uint32_t playId_ = 0;
+  // Its latest play's number is what a play sounding on the device or its
+  // silent timer carries.
+  MediaPlayState state_;
   bool sounding_ = false;
   DWORD startTicks_ = 0;
-  bool noticeRequested_ = false;
   bool muted_ = false;
   bool silenceReported_ = false;
 };

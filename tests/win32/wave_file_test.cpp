@@ -26,7 +26,7 @@ struct WaveParts {
   bool WithFormat = true;
   std::string ExtraChunk;  // a chunk of odd length before fmt, to be skipped with its pad byte
   uint32_t ClaimedData = 0;
-  uint16_t SubFormat = 1;  // for WAVE_FORMAT_EXTENSIBLE
+  uint16_t SubFormat = 1;  // for WAVE_FORMAT_EXTENSIBLE: the format tag its GUID carries
 };
 
 WaveParts Adjusted(void (*adjust)(WaveParts&)) {
@@ -72,7 +72,9 @@ std::vector<uint8_t> MakeWave(const WaveParts& parts) {
       u16(22);
       u16(parts.Bits);
       u32(3);
-      u16(parts.SubFormat);
+      // The sub-format GUID: the format tag, then the rest all such GUIDs share.
+      u32(parts.SubFormat);
+      out.append("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
     }
     out.resize(start + parts.FormatSize, '\0');
   };

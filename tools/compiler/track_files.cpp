@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "format/wave_header.h"
 #include "tools/compiler/file_kinds.h"
 
 namespace washi::scene {
@@ -88,38 +89,11 @@ std::string FormatName(const SF_INFO& info) {
   return majorName + ", " + subtypeName;
 }
 
-uint16_t Little16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-uint32_t Little32(std::span<const uint8_t> bytes, size_t at) {
-  return Little16(bytes, at) | static_cast<uint32_t>(Little16(bytes, at + 2)) << 16;
-}
-
-// A RIFF wave file of plain PCM, 8 or 16 bits, one or two channels, with
-// its sound in a data chunk: what the player's wave reader takes.
+// A wave file the player takes as it is, with sound in it.
 bool IsPlayerWave(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    return false;
-  bool format = false;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint32_t size = Little32(bytes, at + 4);
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-      if (size < 16 || at + 8 + 16 > bytes.size()) return false;
-      const uint16_t tag = Little16(bytes, at + 8);
-      const uint16_t channels = Little16(bytes, at + 10);
-      const uint16_t bits = Little16(bytes, at + 22);
-      bool pcm = tag == 1;
-      // WAVE_FORMAT_EXTENSIBLE whose sub-format is PCM.
-      if (tag == 0xFFFE && size >= 40 && at + 8 + 26 <= bytes.size()) pcm = Little16(bytes, at + 8 + 24) == 1;
-      format = pcm && (channels == 1 || channels == 2) && (bits == 8 || bits == 16);
-      if (!format) return false;
-    }
-    if (std::memcmp(bytes.data() + at, "data", 4) == 0) return format && size > 0;
-    at += 8 + static_cast<size_t>(size) + (size & 1);
-  }
-  return false;
+  WaveHeader header;
+  std::string reason;
+  return ReadPlayerWave(bytes, header, reason) && header.DataBytes > 0;
 }
 
 // Writes into a buffer already of its full size: growing it a few bytes at
