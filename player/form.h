@@ -14,6 +14,7 @@
 #include "player/artwork.h"
 #include "player/bitmap24.h"
 #include "player/indexed_bitmap.h"
+#include "player/keyboard_focus.h"
 #include "player/page_history.h"
 #include "player/platform.h"
 #include "player/scene_clock.h"
@@ -142,14 +143,13 @@ class TForm1 : public WindowEvents, private FormFields {
   void PresentFrame();
 
   // The keyboard (keyboard_input.cpp). Before a step: the page point the
-  // step gets instead of the pointer's, for a key's press, a held Ctrl or
-  // the highlight. After it: the page's items listed afresh.
+  // step gets instead of the pointer's. After it: the page's items listed
+  // afresh.
   void KeyboardPoint(ScreenPoint pointer, int32_t& px, int32_t& py);
   void AfterStep();
-  void MoveHighlight(int32_t steps);
-  void PressItem(const PageTarget& item);
-  void PressPaper();
-  void DropHighlight() { highlight_ = NoHighlight; }
+  // A key's press on the highlighted item, a choice or bare paper: a left
+  // press at its point on the next step.
+  void KeyPressed() { FButtonFlags = ButtonLeft; }
   void ShowHelpCard();
 
   // Looking back (look_back.cpp).
@@ -199,23 +199,12 @@ class TForm1 : public WindowEvents, private FormFields {
   // The scene's time, held while the reader looks back or reads the help.
   SceneClock sceneClock_;
 
-  // The keyboard. The highlight is an item of the page's list, shown by
-  // handing the engine its point as the pointer's; the real pointer moving
-  // away from where it stood takes over again.
-  static constexpr int32_t NoHighlight = -1;
-  PageTargets page_;
-  int32_t highlight_ = NoHighlight;
-  ScreenPoint highlightPointer_;
-  // A press from the keyboard waiting for the next step, and where.
-  bool keyPressWaiting_ = false;
-  int16_t keyPressX_ = 0;
-  int16_t keyPressY_ = 0;
-  bool controlHeld_ = false;
+  // The keyboard's highlight, its waiting press and Ctrl.
+  KeyboardFocus focus_;
   bool muted_ = false;
 
   // Looking back: the frame the reader saw last (the page it is on when a
   // step moves to another page), the pages left so far, and the one shown.
-  bool pageKnown_ = false;
   std::unique_ptr<Bitmap24> lastFrame_;
   std::unique_ptr<Bitmap24> pastFrame_;
   PageHistory history_;
@@ -238,7 +227,7 @@ class TForm1 : public WindowEvents, private FormFields {
   uint32_t backdropShown_ = 0;           // the capture the frame's dog-ear shows
   uint64_t escapePass_ = 0;              // the timer pass that last asked about Escape
   bool escapeDown_ = false;              // and its answer
-  int32_t turnHighlight_ = NoHighlight;  // the highlight the last turn gave the engine
+  int32_t turnHighlight_ = KeyboardFocus::NoHighlight;  // the highlight the last turn gave the engine
   int32_t turnPagesBack_ = 0;            // and how far back the view was
 };
 

@@ -21,7 +21,7 @@ void TForm1::LookBack(int32_t steps) {
   if (!history_.Restore(target, engine_.PaperGrey(), pastFrame_->ScanLine(0), pastFrame_->Stride())) return;
   if (!LookingBack()) {
     sceneClock_.Hold(platform_.Milliseconds());
-    DropHighlight();
+    focus_.DropHighlight();
   }
   pagesBack_ = target;
   pastShown_ = false;

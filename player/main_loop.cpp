@@ -107,7 +107,7 @@ void TForm1::RunTurn() {
   int32_t px = pointer.X - after.X;
   int32_t py = pointer.Y - after.Y;
   KeyboardPoint(pointer, px, py);
-  turnHighlight_ = highlight_;
+  turnHighlight_ = focus_.Highlight();
   const int16_t pageX = Wrap16(px);
   const int16_t pageY = Wrap16(Wrap16(py) - TitleStripHeight);
   const uint32_t tick = sceneClock_.Now(platform_.Milliseconds());
@@ -164,8 +164,7 @@ bool TForm1::TurnMayDiffer() {
     return true;
   if (LookingBack()) return !pastShown_;
   // A key's press, a moved highlight, or Ctrl held where a press goes on.
-  return !pageShown_ || keyPressWaiting_ || highlight_ != turnHighlight_ ||
-         (controlHeld_ && page_.PressContinues);
+  return !pageShown_ || focus_.WantsStep(turnHighlight_);
 }
 
 uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uint32_t perSecond) {
