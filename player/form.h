@@ -15,7 +15,7 @@
 #include "player/bitmap24.h"
 #include "player/indexed_bitmap.h"
 #include "player/keyboard_focus.h"
-#include "player/page_history.h"
+#include "player/look_back.h"
 #include "player/platform.h"
 #include "player/scene_clock.h"
 #include "player/scene_engine.h"
@@ -153,8 +153,8 @@ class TForm1 : public WindowEvents, private FormFields {
   void ShowHelpCard();
 
   // Looking back (look_back.cpp).
-  bool LookingBack() const { return pagesBack_ > 0; }
-  void LookBack(int32_t steps);
+  bool LookingBack() const { return lookBack_.Active(); }
+  void LookBackBy(int32_t steps);
   void ReturnToPresent();
   void ShowPastPage();
   void PaintTitleStrip();
@@ -203,14 +203,8 @@ class TForm1 : public WindowEvents, private FormFields {
   KeyboardFocus focus_;
   bool muted_ = false;
 
-  // Looking back: the frame the reader saw last (the page it is on when a
-  // step moves to another page), the pages left so far, and the one shown.
-  std::unique_ptr<Bitmap24> lastFrame_;
-  std::unique_ptr<Bitmap24> pastFrame_;
-  PageHistory history_;
-  int32_t pagesBack_ = 0;
-  bool pastShown_ = false;
-  std::vector<uint8_t> pastStrip_;
+  // The pages the reader has left, and the one in view.
+  LookBack lookBack_;
 
   // The main loop's memory of the turns. A turn whose StepFrame would change
   // nothing is left out (with pacing on); the engine accounts for the turns

@@ -3,8 +3,6 @@
 // the page, handed to the frame step in place of the pointer's position,
 // so it does exactly what a click there does.
 
-#include <cstring>
-
 #include "player/form.h"
 #include "player/help_card.h"
 
@@ -32,10 +30,10 @@ void TForm1::FormKeyDown(const KeyStroke& stroke) {
       if (!stroke.Repeat) ShowHelpCard();
       return;
     case Key::PageUp:
-      LookBack(+1);
+      LookBackBy(+1);
       return;
     case Key::PageDown:
-      LookBack(-1);
+      LookBackBy(-1);
       return;
     default:
       break;
@@ -81,7 +79,7 @@ void TForm1::FormKeyUp(const KeyStroke& stroke) {
 
 void TForm1::FormMouseWheel(int32_t notches) {
   // Up, away from the reader, goes into the past.
-  LookBack(notches);
+  LookBackBy(notches);
 }
 
 void TForm1::KeyboardPoint(ScreenPoint pointer, int32_t& px, int32_t& py) {
@@ -94,13 +92,9 @@ void TForm1::KeyboardPoint(ScreenPoint pointer, int32_t& px, int32_t& py) {
 
 void TForm1::AfterStep() {
   const bool newPage = focus_.Relist([this](PageTargets& page) { engine_.ListPageTargets(page); });
-  if (newPage) history_.Store(lastFrame_->ScanLine(0), lastFrame_->Stride(), engine_.PaperGrey());
-
-  // Both bitmaps are laid out alike: one copy of the rows the step drew.
+  if (newPage) lookBack_.PageLeft(engine_.PaperGrey());
   const SceneEngine::Rows rows = engine_.StepChangedRows();
-  if (rows.Top >= rows.Bottom) return;
-  std::memcpy(lastFrame_->ScanLine(rows.Bottom - 1), FFrameBuffer->ScanLine(rows.Bottom - 1),
-              FFrameBuffer->RowBytes() * static_cast<size_t>(rows.Bottom - rows.Top));
+  lookBack_.RowsDrawn(*FFrameBuffer, rows.Top, rows.Bottom);
 }
 
 void TForm1::ShowHelpCard() {

@@ -91,13 +91,13 @@ void TForm1::RunTurn() {
   const ScreenPoint after = platform_.WindowPosition();
   turnPointer_ = pointer;
   turnWindow_ = after;
-  turnPagesBack_ = pagesBack_;
+  turnPagesBack_ = lookBack_.PagesBack();
 
   // While the reader looks back the scene is paused: no step.
   if (LookingBack()) {
     if (backdropShown_ != backdropVersion_) {
       // A new capture: the past page's dog-ear shows the desktop as it is.
-      pastShown_ = false;
+      lookBack_.ShowAgain();
       backdropShown_ = backdropVersion_;
     }
     ShowPastPage();
@@ -158,11 +158,11 @@ bool TForm1::TurnRests(int16_t x, int16_t y, uint32_t tick) const {
 }
 
 bool TForm1::TurnMayDiffer() {
-  if (FQuit || FButtonFlags != ButtonNone || pagesBack_ != turnPagesBack_ ||
+  if (FQuit || FButtonFlags != ButtonNone || lookBack_.PagesBack() != turnPagesBack_ ||
       backdropShown_ != backdropVersion_ || !(platform_.PointerPosition() == turnPointer_) ||
       !(platform_.WindowPosition() == turnWindow_))
     return true;
-  if (LookingBack()) return !pastShown_;
+  if (LookingBack()) return !lookBack_.Shown();
   // A key's press, a moved highlight, or Ctrl held where a press goes on.
   return !pageShown_ || focus_.WantsStep(turnHighlight_);
 }
