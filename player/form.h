@@ -20,6 +20,7 @@
 #include "player/scene_clock.h"
 #include "player/scene_engine.h"
 #include "player/track_player.h"
+#include "player/turn_pacing.h"
 #include "player/window_geometry.h"
 
 namespace washi {
@@ -127,9 +128,6 @@ class TForm1 : public WindowEvents, private FormFields {
   friend class testing::FormPeer;
 
   void RunTurn();
-  // Whether this turn, with the pointer at page (x, y) and the tick `tick`,
-  // would change nothing the last stepped turn left (see RestAhead).
-  bool TurnRests(int16_t x, int16_t y, uint32_t tick) const;
   // Whether something a turn reads has changed since the last turn: a
   // press, a move of the pointer or of the window, a repaint, a new backdrop,
   // the stop flag, a key's press, the highlight, Ctrl held where a press
@@ -206,23 +204,12 @@ class TForm1 : public WindowEvents, private FormFields {
   // The pages the reader has left, and the one in view.
   LookBack lookBack_;
 
-  // The main loop's memory of the turns. A turn whose StepFrame would change
-  // nothing is left out (with pacing on); the engine accounts for the turns
-  // left out before its next StepFrame.
-  ScreenPoint turnPointer_;  // where the last turn saw the pointer
-  ScreenPoint turnWindow_;   // and the window
-  int16_t steppedX_ = 0;     // the page position of the last StepFrame
-  int16_t steppedY_ = 0;
-  uint32_t steppedTick_ = 0;   // and its tick
-  RestSpan rest_{};            // what the engine said after it
-  uint32_t restingTurns_ = 0;  // turns left out since
-  uint32_t lastRestingTick_ = 0;
+  // The main loop's memory of the turns.
+  TurnPacing pacing_;
   uint32_t backdropVersion_ = 0;         // counts the captures
   uint32_t backdropShown_ = 0;           // the capture the frame's dog-ear shows
   uint64_t escapePass_ = 0;              // the timer pass that last asked about Escape
   bool escapeDown_ = false;              // and its answer
-  int32_t turnHighlight_ = KeyboardFocus::NoHighlight;  // the highlight the last turn gave the engine
-  int32_t turnPagesBack_ = 0;            // and how far back the view was
 };
 
 // Darkens one byte of the captured desktop by the multiplier m.
