@@ -31,9 +31,6 @@ TForm1::TForm1(Platform& platform, Application& application, SceneEngine& engine
   for (int32_t y = 0; y < TitleStripHeight; ++y)
     for (int32_t x = 0; x < PageColumns; ++x)
       std::memset(&titleStrip_[(static_cast<size_t>(y) * PageColumns + x) * 3], artwork_.Image3.Row(y)[x], 3);
-  pastStrip_.resize(titleStrip_.size());
-  lastFrame_ = std::make_unique<Bitmap24>(PageColumns, PageRows);
-  pastFrame_ = std::make_unique<Bitmap24>(PageColumns, PageRows);
 }
 
 void TForm1::FormCreate() {
@@ -91,7 +88,7 @@ void TForm1::FormPaint() {
   // The page is the main loop's to draw; after a repaint its next turn
   // shows the frame even when the frame has not changed.
   pageShown_ = false;
-  pastShown_ = false;
+  lookBack_.ShowAgain();
 }
 
 void TForm1::CloseRequested() {

@@ -14,11 +14,13 @@
 #include "player/artwork.h"
 #include "player/bitmap24.h"
 #include "player/indexed_bitmap.h"
-#include "player/page_history.h"
+#include "player/keyboard_focus.h"
+#include "player/look_back.h"
 #include "player/platform.h"
 #include "player/scene_clock.h"
 #include "player/scene_engine.h"
 #include "player/track_player.h"
+#include "player/turn_pacing.h"
 #include "player/window_geometry.h"
 
 namespace washi {
@@ -126,9 +128,6 @@ class TForm1 : public WindowEvents, private FormFields {
   friend class testing::FormPeer;
 
   void RunTurn();
-  // Whether this turn, with the pointer at page (x, y) and the tick `tick`,
-  // would change nothing the last stepped turn left (see RestAhead).
-  bool TurnRests(int16_t x, int16_t y, uint32_t tick) const;
   // Whether something a turn reads has changed since the last turn: a
   // press, a move of the pointer or of the window, a repaint, a new backdrop,
   // the stop flag, a key's press, the highlight, Ctrl held where a press
@@ -142,19 +141,18 @@ class TForm1 : public WindowEvents, private FormFields {
   void PresentFrame();
 
   // The keyboard (keyboard_input.cpp). Before a step: the page point the
-  // step gets instead of the pointer's, for a key's press, a held Ctrl or
-  // the highlight. After it: the page's items listed afresh.
+  // step gets instead of the pointer's. After it: the page's items listed
+  // afresh.
   void KeyboardPoint(ScreenPoint pointer, int32_t& px, int32_t& py);
   void AfterStep();
-  void MoveHighlight(int32_t steps);
-  void PressItem(const PageTarget& item);
-  void PressPaper();
-  void DropHighlight() { highlight_ = NoHighlight; }
+  // A key's press on the highlighted item, a choice or bare paper: a left
+  // press at its point on the next step.
+  void KeyPressed() { FButtonFlags = ButtonLeft; }
   void ShowHelpCard();
 
   // Looking back (look_back.cpp).
-  bool LookingBack() const { return pagesBack_ > 0; }
-  void LookBack(int32_t steps);
+  bool LookingBack() const { return lookBack_.Active(); }
+  void LookBackBy(int32_t steps);
   void ReturnToPresent();
   void ShowPastPage();
   void PaintTitleStrip();
@@ -199,47 +197,19 @@ class TForm1 : public WindowEvents, private FormFields {
   // The scene's time, held while the reader looks back or reads the help.
   SceneClock sceneClock_;
 
-  // The keyboard. The highlight is an item of the page's list, shown by
-  // handing the engine its point as the pointer's; the real pointer moving
-  // away from where it stood takes over again.
-  static constexpr int32_t NoHighlight = -1;
-  PageTargets page_;
-  int32_t highlight_ = NoHighlight;
-  ScreenPoint highlightPointer_;
-  // A press from the keyboard waiting for the next step, and where.
-  bool keyPressWaiting_ = false;
-  int16_t keyPressX_ = 0;
-  int16_t keyPressY_ = 0;
-  bool controlHeld_ = false;
+  // The keyboard's highlight, its waiting press and Ctrl.
+  KeyboardFocus focus_;
   bool muted_ = false;
 
-  // Looking back: the frame the reader saw last (the page it is on when a
-  // step moves to another page), the pages left so far, and the one shown.
-  bool pageKnown_ = false;
-  std::unique_ptr<Bitmap24> lastFrame_;
-  std::unique_ptr<Bitmap24> pastFrame_;
-  PageHistory history_;
-  int32_t pagesBack_ = 0;
-  bool pastShown_ = false;
-  std::vector<uint8_t> pastStrip_;
+  // The pages the reader has left, and the one in view.
+  LookBack lookBack_;
 
-  // The main loop's memory of the turns. A turn whose StepFrame would change
-  // nothing is left out (with pacing on); the engine accounts for the turns
-  // left out before its next StepFrame.
-  ScreenPoint turnPointer_;  // where the last turn saw the pointer
-  ScreenPoint turnWindow_;   // and the window
-  int16_t steppedX_ = 0;     // the page position of the last StepFrame
-  int16_t steppedY_ = 0;
-  uint32_t steppedTick_ = 0;   // and its tick
-  RestSpan rest_{};            // what the engine said after it
-  uint32_t restingTurns_ = 0;  // turns left out since
-  uint32_t lastRestingTick_ = 0;
+  // The main loop's memory of the turns.
+  TurnPacing pacing_;
   uint32_t backdropVersion_ = 0;         // counts the captures
   uint32_t backdropShown_ = 0;           // the capture the frame's dog-ear shows
   uint64_t escapePass_ = 0;              // the timer pass that last asked about Escape
   bool escapeDown_ = false;              // and its answer
-  int32_t turnHighlight_ = NoHighlight;  // the highlight the last turn gave the engine
-  int32_t turnPagesBack_ = 0;            // and how far back the view was
 };
 
 // Darkens one byte of the captured desktop by the multiplier m.

@@ -14,20 +14,6 @@ int16_t Wrap16(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
-// When turns are paced, when the next one is due: `turns` turns after the
-// tick `start`, at `perSecond` turns a second, without drift.
-uint32_t TurnDue(uint32_t start, uint64_t turns, uint32_t perSecond) {
-  return start + static_cast<uint32_t>(turns * 1000 / perSecond);
-}
-
-bool Reached(uint32_t now, uint32_t due) {
-  return static_cast<int32_t>(now - due) >= 0;
-}
-
-// The longest sleep through resting turns, in seconds: a waiting page looks
-// again now and then, and the clock's wrap-around stays far ahead of it.
-constexpr uint64_t LongestSleepSeconds = 10;
-
 }  // namespace
 
 void TForm1::Timer2Timer() {
@@ -89,15 +75,13 @@ void TForm1::RunTurn() {
   // The handlers may have moved the window: the page position uses where it
   // is now.
   const ScreenPoint after = platform_.WindowPosition();
-  turnPointer_ = pointer;
-  turnWindow_ = after;
-  turnPagesBack_ = pagesBack_;
+  pacing_.Saw(pointer, after, lookBack_.PagesBack());
 
   // While the reader looks back the scene is paused: no step.
   if (LookingBack()) {
     if (backdropShown_ != backdropVersion_) {
       // A new capture: the past page's dog-ear shows the desktop as it is.
-      pastShown_ = false;
+      lookBack_.ShowAgain();
       backdropShown_ = backdropVersion_;
     }
     ShowPastPage();
@@ -107,26 +91,24 @@ void TForm1::RunTurn() {
   int32_t px = pointer.X - after.X;
   int32_t py = pointer.Y - after.Y;
   KeyboardPoint(pointer, px, py);
-  turnHighlight_ = highlight_;
+  pacing_.SetHighlight(focus_.Highlight());
   const int16_t pageX = Wrap16(px);
   const int16_t pageY = Wrap16(Wrap16(py) - TitleStripHeight);
   const uint32_t tick = sceneClock_.Now(platform_.Milliseconds());
 
-  if (TurnRests(pageX, pageY, tick)) {
+  if (pacing_.Rests(FButtonFlags, pageX, pageY, tick)) {
     // The engine would draw the frame it drew last; only the dog-ear may
     // have a new backdrop to show, or the window a repaint to make.
-    ++restingTurns_;
-    lastRestingTick_ = tick;
+    pacing_.Rested(tick);
   } else {
-    if (restingTurns_ != 0) engine_.SkipRestingTurns(restingTurns_, lastRestingTick_);
-    restingTurns_ = 0;
+    uint32_t restingTurns = 0;
+    uint32_t lastRestingTick = 0;
+    if (pacing_.TakeRestingTurns(restingTurns, lastRestingTick))
+      engine_.SkipRestingTurns(restingTurns, lastRestingTick);
     engine_.StepFrame(pageX, pageY, FButtonFlags, tick);
     const SceneEngine::Rows drawn = engine_.StepChangedRows();
     FrameRowsWritten(drawn.Top, drawn.Bottom);
-    steppedX_ = pageX;
-    steppedY_ = pageY;
-    steppedTick_ = tick;
-    rest_ = options_.TurnsPerSecond != 0 ? engine_.RestAhead(pageX, pageY) : RestSpan{};
+    pacing_.Stepped(pageX, pageY, tick, options_.TurnsPerSecond != 0 ? engine_.RestAhead(pageX, pageY) : RestSpan{});
     AfterStep();
   }
 
@@ -151,21 +133,13 @@ void TForm1::FrameRowsWritten(int32_t top, int32_t bottom) {
   unshownBottom_ = std::max(unshownBottom_, bottom);
 }
 
-bool TForm1::TurnRests(int16_t x, int16_t y, uint32_t tick) const {
-  // Tick 0 restarts the engine's clock: that turn is always stepped.
-  return FButtonFlags == ButtonNone && x == steppedX_ && y == steppedY_ && tick != 0 &&
-         restingTurns_ < rest_.Turns && tick - steppedTick_ <= rest_.Ms;
-}
-
 bool TForm1::TurnMayDiffer() {
-  if (FQuit || FButtonFlags != ButtonNone || pagesBack_ != turnPagesBack_ ||
-      backdropShown_ != backdropVersion_ || !(platform_.PointerPosition() == turnPointer_) ||
-      !(platform_.WindowPosition() == turnWindow_))
+  if (FQuit || FButtonFlags != ButtonNone || backdropShown_ != backdropVersion_ ||
+      pacing_.SeesChange(platform_.PointerPosition(), platform_.WindowPosition(), lookBack_.PagesBack()))
     return true;
-  if (LookingBack()) return !pastShown_;
+  if (LookingBack()) return !lookBack_.Shown();
   // A key's press, a moved highlight, or Ctrl held where a press goes on.
-  return !pageShown_ || keyPressWaiting_ || highlight_ != turnHighlight_ ||
-         (controlHeld_ && page_.PressContinues);
+  return !pageShown_ || focus_.WantsStep(pacing_.Highlight());
 }
 
 uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uint32_t perSecond) {
@@ -174,43 +148,23 @@ uint64_t TForm1::SleepThroughRestingTurns(uint32_t paceStart, uint64_t next, uin
   // the loop sleeps until the view changes, and the turns it sleeps through
   // are none of the scene's.
   const bool past = LookingBack();
-  if (!past && restingTurns_ >= rest_.Turns) return 0;
-  uint64_t most = LongestSleepSeconds * perSecond;
-  if (!past) most = std::min<uint64_t>(most, rest_.Turns - restingTurns_);
+  if (!past && !pacing_.RestLeft()) return 0;
   // The scene's clock runs behind the system's by the time it was held; the
   // turns to come are due at these scene ticks unless it is held again.
   const uint32_t start = platform_.Milliseconds();
   const uint32_t behind = start - sceneClock_.Now(start);
-  auto sceneDue = [&](uint64_t turn) { return TurnDue(paceStart, turn, perSecond) - behind; };
-
-  // The coming turns rest while the engine's span lasts, each at about its
-  // due time; none is slept through across the clock's wrap-around.
-  uint64_t resting = past ? most : 0;
-  for (; resting < most; ++resting) {
-    const uint32_t due = sceneDue(next + resting);
-    if (due == 0 || due < steppedTick_ || due - steppedTick_ > rest_.Ms) break;
-  }
+  const uint64_t resting = pacing_.RestingAhead(paceStart, next, perSecond, behind, past);
   if (resting == 0) return 0;
 
   application_.WaitUntil(TurnDue(paceStart, next + resting, perSecond), [this] { return TurnMayDiffer(); });
 
   // The turns whose time has come meanwhile were slept through; the rest
-  // run as usual.
+  // run as usual. While looking back they count by the system's clock; else
+  // by the scene's: should the reader have started looking back meanwhile,
+  // the turns after that moment are not the scene's.
   const uint32_t now = platform_.Milliseconds();
-  uint64_t passed = 0;
-  if (past) {
-    while (passed < resting && Reached(now, TurnDue(paceStart, next + passed, perSecond))) ++passed;
-    return passed;
-  }
-  // By the scene's clock: should the reader have started looking back
-  // meanwhile, the turns after that moment are not the scene's.
-  const uint32_t sceneNow = sceneClock_.Now(now);
-  while (passed < resting && Reached(sceneNow, sceneDue(next + passed))) ++passed;
-  if (passed != 0) {
-    restingTurns_ += static_cast<uint32_t>(passed);
-    lastRestingTick_ = sceneDue(next + passed - 1);
-  }
-  return passed;
+  if (past) return pacing_.SleptThrough(paceStart, next, resting, perSecond, now, 0, false);
+  return pacing_.SleptThrough(paceStart, next, resting, perSecond, sceneClock_.Now(now), behind, true);
 }
 
 void TForm1::PresentFrame() {

@@ -34,8 +34,7 @@ void TForm1::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
     }
     // The mouse takes over from the keyboard: this press lands where the
     // pointer is.
-    DropHighlight();
-    keyPressWaiting_ = false;
+    focus_.MouseTookOver();
     switch (button) {
       case MouseButton::Left:
         FButtonFlags = ButtonLeft;

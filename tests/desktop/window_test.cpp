@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "player/artwork.h"
 #include "tests/desktop/player_fixture.h"
@@ -104,10 +107,24 @@ INSTANTIATE_TEST_SUITE_P(Display, ShadowTest, ::testing::Bool(),
 
 TEST_F(WindowTest, WindowManagersCloseEndsTheProgram) {
   StartPlayer(WriteStillPage);
-  session.Run("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+  // When this fails, how the player ended and what the window manager and
+  // xdotool saw tell a close that came too early from one never sent.
+  auto exitPath = [&](const std::string& sent) {
+    std::ifstream log(session.Folder() + "/openbox.log");
+    std::stringstream manager;
+    manager << log.rdbuf();
+    return "\nxdotool: " + sent + "\nplayer's standard error:\n" + PlayerErrors() +
+           "\nwindow manager's log:\n" + manager.str();
+  };
+  const std::optional<int> early = WaitForExit(player, 0);
+  ASSERT_FALSE(early) << "the player ended before Alt+F4 was sent, status " << *early << exitPath("not run");
+  int sentStatus = -1;
+  const std::string sent = session.Run(
+      "sh -c 'xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4 2>&1'", &sentStatus);
+  const std::string sentText = "status " + std::to_string(sentStatus) + ": " + sent;
   const std::optional<int> status = WaitForExit(player, Patience);
-  ASSERT_TRUE(status) << "still running after the close request";
-  EXPECT_EQ(*status, 0) << PlayerErrors();
+  ASSERT_TRUE(status) << "still running after the close request" << exitPath(sentText);
+  EXPECT_EQ(*status, 0) << exitPath(sentText);
 }
 
 // As the close button does: the session ending, or Ctrl+C where it was
