@@ -43,12 +43,15 @@ std::string DefaultGameDir(const std::string& executableDir) {
   std::error_code error;
   if (std::filesystem::is_regular_file(files::Utf8Path(files::SecondBlockCandidate(executableDir, 0)), error))
     return executableDir;
-  // An installed washi lies in <prefix>/bin, its demo in <prefix>/share.
-  const std::filesystem::path demo =
-      (files::Utf8Path(executableDir) / ".." / "share" / "washi" / "demo").lexically_normal();
-  const std::string demoDir = files::WithTrailingSeparator(files::Utf8Text(demo));
-  if (std::filesystem::is_regular_file(files::Utf8Path(files::SecondBlockCandidate(demoDir, 0)), error))
-    return demoDir;
+  // An installed washi lies in <prefix>/bin, its demo in <prefix>/share; in
+  // the build tree the executable lies in app/ and the built demo in demo/.
+  static constexpr const char* kDemoBesideExecutable[] = {"../share/washi/demo", "../demo"};
+  for (const char* relative : kDemoBesideExecutable) {
+    const std::filesystem::path demo = (files::Utf8Path(executableDir) / relative).lexically_normal();
+    const std::string demoDir = files::WithTrailingSeparator(files::Utf8Text(demo));
+    if (std::filesystem::is_regular_file(files::Utf8Path(files::SecondBlockCandidate(demoDir, 0)), error))
+      return demoDir;
+  }
   return executableDir;
 }
 
@@ -77,7 +80,8 @@ const char* PlayUsageText() {
          "\n"
          "Plays a game in its paper window. GAME_DIR holds Block/DIV<n>/Block<m>.dat and\n"
          "CD/Track<n>.wav; without it, the folder of the washi executable, or else the\n"
-         "demo installed with washi (../share/washi/demo beside the executable's folder).\n"
+         "demo installed with washi (../share/washi/demo beside the executable's folder)\n"
+         "or built beside it (../demo).\n"
          "\n"
          "  --save-dir DIR   keep the memo store in DIR, an existing folder (default: the\n"
          "                   game's own folder, $XDG_DATA_HOME/washi/<name of GAME_DIR>/,\n"

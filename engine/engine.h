@@ -239,5 +239,8 @@ namespace washi {
 // block and the offset. The same policy everywhere, so a damaged block can
 // stop a scene but never read or write outside a table.
 void StopOnBadSceneData(Engine& engine, Position at, const std::string& what);
+// Where `at` lies, as the author can find it: the memo store's offset, or the
+// block (and its file where the host names one) and the offset.
+std::string SceneDataPlace(const Engine& engine, Position at);
 
 }  // namespace washi

@@ -50,6 +50,19 @@ class Host {
   // offset. The reader sees a still page, so a host with a window tells the
   // reader why; by default this is a diagnostic like any other.
   virtual void ReportSceneStop(const std::string& text) { ReportDiagnostic(text); }
+  // An opcode the engine does not know has halted it at `place` ("block N,
+  // offset X"). `boxText` is the system's own notice, which a host without a
+  // reader to tell more shows as it stands.
+  virtual void ReportInvalidOpcode(const std::string& boxText, const std::string& place) {
+    static_cast<void>(place);
+    ShowMessage(boxText);
+  }
+  // The file block `number` was read from, to name it where scene data
+  // stops the scene; empty where the host has no file to name.
+  virtual std::string BlockFileName(uint16_t number) const {
+    static_cast<void>(number);
+    return {};
+  }
 };
 
 }  // namespace washi

@@ -28,8 +28,8 @@ void StartRun(Engine& engine) {
   engine.ChoicesOpen = 0;
 }
 
-void StopOnInvalidOpcode(Engine& engine, uint8_t opcode) {
-  engine.host.ShowMessage(InvalidOpcodeText + std::to_string(opcode));
+void StopOnInvalidOpcode(Engine& engine, Position at, uint8_t opcode) {
+  engine.host.ReportInvalidOpcode(InvalidOpcodeText + std::to_string(opcode), SceneDataPlace(engine, at));
   engine.EngineMode = ModeHalted;
 }
 
@@ -69,7 +69,7 @@ void ExecuteLabel(Engine& engine, ScriptReader& reader, Position target) {
   engine.ChoicesOpen = -1;
 }
 
-void ExecuteBare(Engine& engine, Opcode opcode) {
+void ExecuteBare(Engine& engine, Position at, Opcode opcode) {
   switch (opcode) {
     case OpHalt:
       engine.EngineMode = ModeHalted;
@@ -122,12 +122,12 @@ void ExecuteBare(Engine& engine, Opcode opcode) {
       ExecuteMemoPage(engine, MemoPage::B);
       return;
     default:
-      StopOnInvalidOpcode(engine, opcode);
+      StopOnInvalidOpcode(engine, at, opcode);
       return;
   }
 }
 
-void ExecuteWithByte(Engine& engine, Opcode opcode, uint8_t value) {
+void ExecuteWithByte(Engine& engine, Position at, Opcode opcode, uint8_t value) {
   switch (opcode) {
     case OpLayerLimit:
       engine.LayerAlphaLimit = value;
@@ -151,7 +151,7 @@ void ExecuteWithByte(Engine& engine, Opcode opcode, uint8_t value) {
       ExecuteChangeBlock(engine, value);
       return;
     default:
-      StopOnInvalidOpcode(engine, opcode);
+      StopOnInvalidOpcode(engine, at, opcode);
       return;
   }
 }
@@ -168,7 +168,7 @@ void ExecuteWithOffset(Engine& engine, ScriptReader& reader, Opcode opcode, Posi
       engine.ClickTarget = target;
       return;
     default:
-      StopOnInvalidOpcode(engine, opcode);
+      StopOnInvalidOpcode(engine, reader.Instruction(), opcode);
       return;
   }
 }
@@ -193,16 +193,16 @@ void Execute(Engine& engine, ScriptReader& reader, uint8_t opcode) {
   }
   const OpcodeInfo* info = FindOpcode(opcode);
   if (info == nullptr) {
-    StopOnInvalidOpcode(engine, opcode);
+    StopOnInvalidOpcode(engine, reader.Instruction(), opcode);
     return;
   }
   switch (info->Operands) {
     case OperandShape::None:
-      ExecuteBare(engine, info->Value);
+      ExecuteBare(engine, reader.Instruction(), info->Value);
       return;
     case OperandShape::Byte: {
       uint8_t value = 0;
-      if (reader.Byte(value)) ExecuteWithByte(engine, info->Value, value);
+      if (reader.Byte(value)) ExecuteWithByte(engine, reader.Instruction(), info->Value, value);
       return;
     }
     case OperandShape::Be16: {

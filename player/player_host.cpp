@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/engine_error.h"
+#include "files/block_files.h"
+#include "files/file_access.h"
 #include "files/file_error.h"
 #include "files/game_folder.h"
 #include "files/save_file.h"
@@ -52,6 +54,16 @@ void PlayerHost::ReportSceneStop(const std::string& text) {
   if (stopShown_) return;
   stopShown_ = true;
   application_.ShowMessage(text);
+}
+
+void PlayerHost::ReportInvalidOpcode(const std::string& boxText, const std::string& place) {
+  ReportSceneStop(boxText + "\n" + place + ": an opcode washi does not know; the scene stops here");
+}
+
+std::string PlayerHost::BlockFileName(uint16_t number) const {
+  // The same choice of candidate as the read made.
+  const std::string first = files::FirstBlockCandidate(number);
+  return files::FileExists(first) ? first : files::SecondBlockCandidate(ExeDir(), number);
 }
 
 }  // namespace washi

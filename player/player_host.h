@@ -33,6 +33,10 @@ class PlayerHost final : public FileHost {
   // Also in the error box, once: the reader would otherwise see a page that
   // no longer answers, without a reason. The run then counts as failed.
   void ReportSceneStop(const std::string& text) override;
+  // The system's notice stays the box's first line; the second names the
+  // file and the offset, for the author to find.
+  void ReportInvalidOpcode(const std::string& boxText, const std::string& place) override;
+  std::string BlockFileName(uint16_t number) const override;
 
  private:
   SaveFolder saveFolder_;

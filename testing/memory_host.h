@@ -27,6 +27,7 @@ class MemoryHost : public Host {
   std::vector<std::string> messages;
   std::vector<std::string> diagnostics;  // every diagnostic, scene stops included
   std::vector<std::string> sceneStops;
+  std::vector<std::string> invalidOpcodePlaces;
   // A scene may ask for a track on every instruction of a run, millions of
   // times before the step limit stops it; a record that grew with each would
   // make one such scene cost the fuzzers seconds and hundreds of megabytes.
@@ -46,6 +47,10 @@ class MemoryHost : public Host {
   void LoopTrack(uint8_t track) override { Record(tracks, {"loop", track}); }
   void ShowMessage(const std::string& text) override { Record(messages, text); }
   void ReportDiagnostic(const std::string& text) override { Record(diagnostics, text); }
+  void ReportInvalidOpcode(const std::string& boxText, const std::string& place) override {
+    Record(invalidOpcodePlaces, place);
+    Host::ReportInvalidOpcode(boxText, place);
+  }
   void ReportSceneStop(const std::string& text) override {
     Record(sceneStops, text);
     Record(diagnostics, text);

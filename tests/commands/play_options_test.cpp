@@ -53,13 +53,16 @@ TEST(PlayOptions, WithoutAGameBesideTheExecutableTheInstalledDemoIsPlayed) {
     bool gameBesideExecutable;
     bool demoFolder;
     bool demoFirstBlock;
+    bool builtDemo;  // <prefix>/demo, as the build tree lays it beside app/
     const char* expected;  // below the prefix
   };
   const Case kCases[] = {
-      {"a game beside the executable wins", true, true, true, "bin/"},
-      {"the installed demo", false, true, true, "share/washi/demo/"},
-      {"a demo folder without its first block", false, true, false, "bin/"},
-      {"neither: the executable's folder, to be reported", false, false, false, "bin/"},
+      {"a game beside the executable wins", true, true, true, true, "bin/"},
+      {"the installed demo", false, true, true, false, "share/washi/demo/"},
+      {"the installed demo before a built one", false, true, true, true, "share/washi/demo/"},
+      {"the demo the build made", false, false, false, true, "demo/"},
+      {"a demo folder without its first block", false, true, false, false, "bin/"},
+      {"neither: the executable's folder, to be reported", false, false, false, false, "bin/"},
   };
   const fs::path prefix = fs::temp_directory_path() / "washi-play-options-prefix";
   for (const Case& c : kCases) {
@@ -72,6 +75,7 @@ TEST(PlayOptions, WithoutAGameBesideTheExecutableTheInstalledDemoIsPlayed) {
     if (c.gameBesideExecutable) addFirstBlock(prefix / "bin");
     if (c.demoFolder) fs::create_directories(prefix / "share" / "washi" / "demo");
     if (c.demoFirstBlock) addFirstBlock(prefix / "share" / "washi" / "demo");
+    if (c.builtDemo) addFirstBlock(prefix / "demo");
     EXPECT_EQ(DefaultGameDir((prefix / "bin").string() + "/"), prefix.string() + "/" + c.expected) << c.name;
   }
   fs::remove_all(prefix);

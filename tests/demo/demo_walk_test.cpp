@@ -130,7 +130,7 @@ TEST(DemoTest, ReadingFromTheFirstPageToARestart) {
   const auto river = reader.HitPointOfGroup(choices, 1);
   reader.ClickAt(river.first, river.second);
   reader.Turns(60);
-  reader.Events("dump river.json");
+  reader.Events("dump river.json\nsnap river.ppm");
   reader.ClickAt(10, 10);
   reader.Turns(30);
   reader.Events("dump timed1.json");
@@ -144,6 +144,13 @@ TEST(DemoTest, ReadingFromTheFirstPageToARestart) {
   reader.Events("dump memo.json");
   reader.Run("timed");
   EXPECT_TRUE(Contains(reader.Text(reader.Dump("river.json")), "石段をおりると"));
+  // The moon (layer 1, its face 17 px round about (552, 30)) stands whole
+  // over the river's dark ridge: no row of its face reads dark.
+  const Frame riverFrame = reader.Snap("river.ppm");
+  for (int y = 16; y <= 44; ++y) {
+    const uint8_t* face = riverFrame.At(552, y);
+    EXPECT_GT(face[0] + face[1] + face[2], 3 * 150) << "the moon's face is dark at row " << y;
+  }
   const JsonValue timed1 = reader.Dump("timed1.json");
   EXPECT_EQ(timed1["BlockNumber"].Int(), 2);
   EXPECT_EQ(timed1["EngineMode"].Int(), 3);

@@ -22,7 +22,10 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   StartPlayer(WriteInvalidOpcode);
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty()) << PlayerErrors();
-  EXPECT_NE(PlayerErrors().find("無効命令発見1"), std::string::npos) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("無効命令発見1\nblock 0 (" + gameDir + "/Block/DIV0/Block0.dat), offset "),
+            std::string::npos)
+      << "the notice, then the file and the offset\n"
+      << PlayerErrors();
   EXPECT_TRUE(WaitForActive(box)) << "the box takes the focus";
   KeepScreenshot(session, "invalid-opcode-box.png");
   // The page takes no press while the box is open: the close spot does
@@ -36,7 +39,7 @@ TEST_F(BoxTest, InvalidOpcodeShowsItsMessageInAModalBox) {
   session.Run("xdotool click 1");
   const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 1) << "a game that stopped on damaged data has failed";
 }
 
 TEST_F(BoxTest, FolderThatIsNotAGameShowsOneBoxThenEndsWithStatus1) {
@@ -98,7 +101,8 @@ TEST_F(BoxTest, DamagedSceneDataIsShownOnceAndEndsWithStatus1) {
   StartPlayer(WriteDamagedPage);
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty()) << "the reader is told why the page stopped\n" << PlayerErrors();
-  EXPECT_NE(PlayerErrors().find("block 0, offset"), std::string::npos) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("block 0 (" + gameDir + "/Block/DIV0/Block0.dat), offset"), std::string::npos)
+      << PlayerErrors();
   EXPECT_NE(PlayerErrors().find("the scene stops here"), std::string::npos) << PlayerErrors();
   KeepScreenshot(session, "scene-stop-box.png");
   session.Run("xdotool windowactivate --sync " + box + " key Return");

@@ -388,6 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"Opcode127", {OpAlignLeft, 127, OpStop}, 106 + 8, true, {"無効命令発見127"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The notice alone leaves the author searching the block for the byte.
+TEST(Interpreter, AnInvalidOpcodeIsReportedWithItsPlace) {
+  Script script;
+  script.writer.Op(OpNop);
+  script.writer.Op(OpNop);
+  script.writer.Byte(5);
+  script.writer.Op(OpStop);
+  script.Play();
+  EXPECT_TRUE(script.Halted());
+  EXPECT_EQ(script.host.messages, std::vector<std::string>{"無効命令発見5"});
+  EXPECT_EQ(script.host.invalidOpcodePlaces, std::vector<std::string>{"block 0, offset 2"});
+}
+
 TEST(Interpreter, AHaltLeavesThePendingItemsUnplaced) {
   for (uint8_t end : {uint8_t{OpHalt}, uint8_t{1}}) {
     Script script;

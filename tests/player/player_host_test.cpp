@@ -92,5 +92,25 @@ TEST(PlayerHostStop, TheSceneStopIsShownOnceAndFailsTheRun) {
   EXPECT_TRUE(parts.application.Failed());
 }
 
+// The system's notice alone gave the author neither the file nor the place,
+// and the run ended as a success.
+TEST(PlayerHostStop, AnInvalidOpcodeKeepsItsNoticeAndNamesTheFileAndFailsTheRun) {
+  HostParts parts;
+  parts.platform.answerAfterMs = 10;
+  PlayerHost host("/game/", "/saves/", SaveFolder::Given, parts.tracks, parts.application);
+  Host& asEngineSees = host;
+  const std::string file = asEngineSees.BlockFileName(17);
+  EXPECT_EQ(file, "/game/Block/DIV1/Block17.dat");
+  ::testing::internal::CaptureStderr();
+  asEngineSees.ReportInvalidOpcode("無効命令発見0", "block 17 (" + file + "), offset 9");
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  const std::string expected =
+      "無効命令発見0\nblock 17 (/game/Block/DIV1/Block17.dat), offset 9: an opcode washi does not know; "
+      "the scene stops here";
+  EXPECT_EQ(parts.platform.boxTexts, std::vector<std::string>{expected});
+  EXPECT_EQ(stderrText, "washi: " + expected + "\n");
+  EXPECT_TRUE(parts.application.Failed()) << "ends with status 1";
+}
+
 }  // namespace
 }  // namespace washi::testing
