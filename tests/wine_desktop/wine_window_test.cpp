@@ -167,6 +167,9 @@ TEST_F(WineWindowTest, JapaneseMessageShowsInABoxModalForThePage) {
   StartPlayer(WriteInvalidOpcode);
   const std::string box = WaitForBox();
   ASSERT_FALSE(box.empty()) << PlayerErrors();
+  EXPECT_NE(PlayerErrors().find("無効命令発見1\nblock 0 ("), std::string::npos)
+      << "the notice, then the file and the offset\n"
+      << PlayerErrors();
   EXPECT_TRUE(WaitForActive(box)) << "the box takes the focus";
   // Wait for the text to be drawn before the picture is kept.
   Sleep(500);
@@ -182,7 +185,7 @@ TEST_F(WineWindowTest, JapaneseMessageShowsInABoxModalForThePage) {
   session.Run("xdotool click 1");
   const std::optional<int> status = WaitForExit(player, Patience);
   ASSERT_TRUE(status) << "the close spot works again once the box is answered";
-  EXPECT_EQ(*status, 0) << PlayerErrors();
+  EXPECT_EQ(*status, 1) << "a game that stopped on damaged data has failed\n" << PlayerErrors();
 }
 
 }  // namespace
