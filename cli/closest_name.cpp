@@ -1,6 +1,7 @@
 #include "cli/closest_name.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,15 @@ char Lower(char c) {
 }
 
 int EditDistance(std::string_view a, std::string_view b) {
-  std::vector<int> row(b.size() + 1);
+  // A misspelt scene command is measured against every name: a row on the
+  // stack for names of ordinary length, not one allocated per name.
+  std::array<int, 32> small{};
+  std::vector<int> large;
+  int* row = small.data();
+  if (b.size() + 1 > small.size()) {
+    large.resize(b.size() + 1);
+    row = large.data();
+  }
   for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (size_t i = 1; i <= a.size(); ++i) {
     int diagonal = row[0];

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/closest_name.h"
 #include "format/limits.h"
 #include "format/page.h"
 
@@ -14,58 +15,12 @@ namespace washi::scene {
 
 namespace {
 
-int EditDistance(std::string_view a, std::string_view b) {
-  // Every misspelt command is measured against every name: a row on the
-  // stack for names of ordinary length, not one allocated per name.
-  std::array<int, 32> small{};
-  std::vector<int> large;
-  int* row = small.data();
-  if (b.size() + 1 > small.size()) {
-    large.resize(b.size() + 1);
-    row = large.data();
-  }
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-// The name among `candidates` closest to `name`, ignoring case, within two
-// edits; empty when none is that close. Ties go to the first.
-template <typename Names>
-std::string_view Closest(std::string_view name, const Names& candidates) {
-  const std::string lower = Lower(name);
-  std::string_view best;
-  int bestDistance = 3;
-  for (std::string_view candidate : candidates) {
-    // The distance is at least the difference in length: a name that long
-    // cannot come closer than the best so far (a mistyped paragraph could
-    // otherwise cost a table the size of both for every command).
-    const size_t longer = std::max(lower.size(), candidate.size());
-    const size_t shorter = std::min(lower.size(), candidate.size());
-    if (longer - shorter >= static_cast<size_t>(bestDistance)) continue;
-    const int distance = EditDistance(lower, candidate);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = candidate;
-    }
-  }
-  return best;
 }
 
 // The arguments of one command: positional words and key=value options.
@@ -107,7 +62,7 @@ class Arguments {
     }
     for (const KeyValue& option : options_) {
       if (std::find(keys.begin(), keys.end(), option.key) == keys.end()) {
-        const std::string_view closest = Closest(option.key, keys);
+        const std::string_view closest = cli::ClosestName(option.key, std::span(keys.begin(), keys.size()));
         Fail(option.value.Column,
              "[" + name_ + "] has no option '" + option.key + "'" +
                  (closest.empty() ? "" : "; did you mean " + std::string(closest) + "=?"));
@@ -431,7 +386,7 @@ constexpr auto kCommandNames = [] {
 }();
 
 std::string Suggestion(std::string_view name) {
-  const std::string_view best = Closest(name, kCommandNames);
+  const std::string_view best = cli::ClosestName(name, kCommandNames);
   return best.empty() ? "" : "; did you mean [" + std::string(best) + "]?";
 }
 
